@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs a Windows test executable under Wine, in a prefix kept inside the build tree.
+# The prefix is prepared once; a lock keeps parallel tests from racing on it.
+set -e
+exe="$1"; shift
+build_dir="${KALMEO_WINE_BUILD_DIR:-$(cd "$(dirname "$exe")" && pwd)}"
+export WINEPREFIX="${WINEPREFIX:-$build_dir/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/.kalmeo-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.kalmeo-ready" ]; then
+      wineboot -i >/dev/null 2>&1 || true
+      wineserver -w || true
+      touch "$WINEPREFIX/.kalmeo-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+exec wine "$exe" "$@"

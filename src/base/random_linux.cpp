@@ -1,0 +1,18 @@
+#include <sys/random.h>
+
+#include "base/random.hpp"
+
+namespace kalmeo {
+
+bool cryptoRandom(void* out, std::size_t n) {
+    auto* p = static_cast<unsigned char*>(out);
+    while (n > 0) {
+        ssize_t got = getrandom(p, n, 0);
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace kalmeo

@@ -1,0 +1,22 @@
+#pragma once
+// UTF-8 is the program's text; UTF-16 only at the platform boundary.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kalmeo {
+
+std::u16string toUtf16(std::string_view s);
+std::string fromUtf16(std::u16string_view s);
+
+// Paths built from and shown as UTF-8, whatever the platform's native encoding.
+std::filesystem::path pathFromUtf8(std::string_view s);
+std::string pathToUtf8(const std::filesystem::path& p);
+
+std::string toUpperAscii(std::string s);
+std::string toLowerAscii(std::string s);
+bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b);
+// Removes leading and trailing white space, Unicode spaces included.
+std::string trimSpace(std::string_view s);
+
+}  // namespace kalmeo

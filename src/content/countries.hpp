@@ -1,0 +1,65 @@
+#pragma once
+// The countries Kalmeo speaks to, the home country, and money in card texts.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/time.hpp"
+
+namespace kalmeo {
+
+struct Config;
+
+struct currency {
+    std::string Name;  // written after the amount
+    double Factor;     // units per euro
+};
+
+struct nationalDay {
+    int Month = 0;
+    int Day = 0;
+    std::string Text;  // empty: no national day
+};
+
+struct Country {
+    std::string Code;
+    std::string Name;
+    std::string The;
+    std::string Region;
+    currency Money;
+    double Lat = 0;
+    double Lon = 0;
+    std::vector<int> Offsets;
+    nationalDay Day;
+
+    // True when the time's UTC offset in the local zone is one of the country's.
+    bool livesIn(instant t) const;
+};
+
+extern const char* const monthNames[12];
+
+nationalDay independence(std::string_view the, int month, int day, int year);
+
+const std::vector<Country>& countries();
+const Country* countryByCode(std::string_view code);
+std::vector<const Country*> countriesByName();
+std::string accentFolder(std::string_view s);
+
+// The platform's idea of the user's country: a code or the empty string.
+std::string detectCountryCode();
+// Replaces the platform detection (tests); an empty function restores it.
+void setCountryDetector(std::function<std::string()> detector);
+// The detected code in upper case, detected again at most every 5 seconds.
+std::string detectedCountry();
+
+void setHome(const Config& c);
+const Country* homeCountry();
+const Country* sunPlace(instant t);
+
+std::string localizeMoney(std::string_view text, const Country* k);
+std::int64_t roundNice(double x);
+std::string groupDigits(std::int64_t n);
+
+}  // namespace kalmeo

@@ -1,0 +1,81 @@
+#include "overlay/break_state.hpp"
+
+#include <algorithm>
+
+#include "render/sun.hpp"
+
+namespace kalmeo {
+
+namespace {
+constexpr duration fadeInLength = 600ms;
+constexpr duration fadeOutLength = 450ms;
+constexpr duration releaseConfirmation = 80ms;
+constexpr duration farewell = 1500ms;
+constexpr duration skipHold = 2s;
+constexpr duration emergencyHold = 10s;
+}  // namespace
+
+breakState newBreakState(instant now, duration length, Card card) {
+    breakState b;
+    b.start = now;
+    b.end = now + length;
+    b.card = std::move(card);
+    b.phase = fadingIn;
+    b.phaseStart = now;
+    b.daytime = isDaytime(now);
+    return b;
+}
+
+double progress(duration elapsed, duration total) {
+    double p = static_cast<double>(elapsed.count()) / static_cast<double>(total.count());
+    return std::clamp(p, 0.0, 1.0);
+}
+
+void breakState::escPress(instant now) {
+    // A release followed this quickly by a press is key repeat, not a real release.
+    if (escUpAt.isSet() && now - escUpAt < releaseConfirmation) {
+        escUpAt = instant();
+        return;
+    }
+    escUpAt = instant();
+    if (!escDownAt.isSet()) escDownAt = now;
+}
+
+bool breakState::requestSnooze(instant now) {
+    if (!canSnooze || snoozedAt.isSet() || phase == fadingOut || now >= end) return false;
+    snoozedAt = now;
+    return true;
+}
+
+stepResult breakState::step(instant now, bool allowSkip) {
+    if (escUpAt.isSet() && now - escUpAt >= releaseConfirmation) {
+        escDownAt = instant();
+        escUpAt = instant();
+    }
+    if (phase != fadingOut) {
+        duration hold = allowSkip ? skipHold : emergencyHold;
+        bool escaped = escDownAt.isSet() && now - escDownAt >= hold;
+        bool timeUp = now >= end + farewell;
+        if (escaped || snoozedAt.isSet() || timeUp) {
+            phase = fadingOut;
+            phaseStart = now;
+        }
+    }
+    switch (phase) {
+        case fadingIn: {
+            double p = progress(now - phaseStart, fadeInLength);
+            if (p >= 1) phase = showing;
+            double q = 1 - p;
+            return {false, fullOpacity * (1 - q * q * q)};
+        }
+        case showing:
+            return {false, fullOpacity};
+        case fadingOut:
+        default: {
+            double p = progress(now - phaseStart, fadeOutLength);
+            return {p >= 1, fullOpacity * (1 - p * p)};
+        }
+    }
+}
+
+}  // namespace kalmeo

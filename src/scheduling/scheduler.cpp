@@ -1,0 +1,105 @@
+#include "scheduling/scheduler.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kalmeo {
+
+namespace {
+constexpr duration snoozeLength = 300s;
+constexpr duration sleepGap = 120s;
+constexpr duration meetingPatience = 1800s;
+constexpr duration afterMeeting = 60s;
+constexpr duration demonstrationLength = 12s;
+}  // namespace
+
+void Scheduler::reschedule(instant now) {
+    next = now + randomInterval(cfg);
+    warned = fromSeconds(cfg.WarnSeconds) < 1ns;
+    snoozed = false;
+    deferring = false;
+}
+
+void Scheduler::snooze(instant now) {
+    if (snoozed || testPending) return;
+    instant base = next > now ? next : now;
+    next = base + snoozeLength;
+    snoozed = true;
+    deferring = false;
+    warned = cfg.WarnSeconds == 0 || cfg.WarnSeconds >= 300;
+}
+
+void Scheduler::setConfig(instant now, Config c) {
+    bool sameTiming = c.IntervalMin == cfg.IntervalMin && c.IntervalMax == cfg.IntervalMax &&
+                      c.WarnSeconds == cfg.WarnSeconds;
+    cfg = std::move(c);
+    if (sameTiming) return;
+    if (!pausedUntil.isSet() && !testPending) reschedule(now);
+}
+
+tickResult Scheduler::tick(instant now, duration idle) {
+    bool gap = lastTick.isSet() && now - lastTick > sleepGap;
+    lastTick = now;
+
+    if (pausedUntil.isSet()) {
+        if (now < pausedUntil) return {};
+        pausedUntil = instant();
+        reschedule(now);
+    }
+    if (testPending) {
+        if (now < next) return {};
+        testPending = false;
+        return {actStart, demonstrationLength};
+    }
+    if (gap) {
+        reschedule(now);
+        return {};
+    }
+    if (idle >= fromMinutes(cfg.BreakMinutes)) {
+        reschedule(now);
+        return {};
+    }
+    duration remaining = next - now;
+    if (remaining <= 0ns) {
+        bool check = cfg.Meeting && busy && now - next < meetingPatience;
+        if (check) {
+            if (busy()) {
+                lastBusy = now;
+                if (deferring) return {};
+                deferring = true;
+                return {actHold, 0ns};
+            }
+            if (deferring && now - lastBusy < afterMeeting) return {};
+        }
+        return {actStart, fromMinutes(cfg.BreakMinutes)};
+    }
+    if (!warned && fromSeconds(cfg.WarnSeconds) >= remaining) {
+        warned = true;
+        return {actWarn, remaining};
+    }
+    return {};
+}
+
+std::string Scheduler::status(instant now, bool inBreak) const {
+    if (inBreak) return "pause en cours";
+    if (now < pausedUntil) {
+        civilTime c = localTime(pausedUntil);
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%02d:%02d", c.hour, c.minute);
+        return std::string("suspendu jusqu'à ") + buf;
+    }
+    if (deferring) return "pause dès la fin de ta réunion";
+    return "prochaine pause dans " + humanDuration(next - now);
+}
+
+std::string humanDuration(duration d) {
+    if (d < 60s) {
+        if (d < 0ns) return "0 s";
+        auto secs = (d.count() + 999'999'999) / 1'000'000'000;
+        return std::to_string(secs) + " s";
+    }
+    double minutes = static_cast<double>(d.count()) / 60e9;
+    return std::to_string(static_cast<long long>(std::round(minutes))) + " min";
+}
+
+}  // namespace kalmeo

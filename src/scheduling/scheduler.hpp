@@ -1,0 +1,50 @@
+#pragma once
+// Decides when to warn and when a break starts; the main loop ticks it once a second.
+#include <functional>
+#include <string>
+
+#include "base/time.hpp"
+#include "scheduling/config.hpp"
+
+namespace kalmeo {
+
+enum schedulerAction : int {
+    actNothing = 0,
+    actWarn = 1,     // duration: time left until the break
+    actStart = 2,    // duration: length of the break
+    actHold = 3,     // the due break waits for a meeting
+};
+
+struct tickResult {
+    schedulerAction action = actNothing;
+    duration length{0};
+    bool operator==(const tickResult&) const = default;
+};
+
+struct Scheduler {
+    Config cfg;
+    instant next;
+    instant pausedUntil;
+    instant lastTick;
+    bool warned = false;
+    bool testPending = false;
+    bool snoozed = false;
+    std::function<bool()> busy;  // the meeting detector, may be empty
+    bool deferring = false;
+    instant lastBusy;
+
+    bool canSnooze() const { return !snoozed && !testPending; }
+    void reschedule(instant now);
+    void snooze(instant now);
+    void setConfig(instant now, Config c);
+    tickResult tick(instant now, duration idle);
+    std::string status(instant now, bool inBreak) const;
+};
+
+// "45 s" below a minute (rounded up), else whole minutes: "2 min".
+std::string humanDuration(duration d);
+
+// Time since the user's last keyboard or mouse input; 0 when unknown.
+duration idleDuration();
+
+}  // namespace kalmeo

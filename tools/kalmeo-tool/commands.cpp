@@ -1,0 +1,30 @@
+#include "commands.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "scheduling/config.hpp"
+
+namespace kalmeo::tool {
+
+const std::vector<command>& commands() {
+    static const std::vector<command> list = {
+        {"etat", "configuration, ligne d'état et prochaines pauses simulées [--dossier D]", statusCommand},
+    };
+    return list;
+}
+
+std::optional<std::string> takeOption(std::vector<std::string>& args, const std::string& name) {
+    auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end() || it + 1 == args.end()) return std::nullopt;
+    std::string value = *(it + 1);
+    args.erase(it, it + 2);
+    return value;
+}
+
+std::filesystem::path dataDir(std::vector<std::string>& args) {
+    if (auto d = takeOption(args, "--dossier")) return pathFromUtf8(*d);
+    return configDir();
+}
+
+}  // namespace kalmeo::tool
