@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "base/files.hpp"
+#include "content/ids.hpp"
+#include "scheduling/config.hpp"
+#include "test_support.hpp"
+
+namespace kalmeo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const defaultFile = R"({
+  "intervalle_min_minutes": 30,
+  "intervalle_max_minutes": 60,
+  "duree_pause_minutes": 5,
+  "avertissement_secondes": 60,
+  "autoriser_passer": true,
+  "themes": {
+    "citations": true,
+    "decouverte": true,
+    "developpement": true,
+    "entrepreneuriat": true,
+    "finance": true,
+    "mouvement": true,
+    "perso": true,
+    "proverbes": true
+  },
+  "mes_messages": [],
+  "quiz": "pause",
+  "themes_quiz": {
+    "afrique": true,
+    "code": false,
+    "culture": true,
+    "informatique": false,
+    "numerique": true,
+    "sante": true
+  },
+  "personnage": true,
+  "fond": "paysage",
+  "mode_reunion": true,
+  "pays": "",
+  "metier": "",
+  "verifier_mises_a_jour": true
+}
+)";
+
+class ConfigTest : public ::testing::Test {
+protected:
+    testing::scratchDir dir;
+    testing::detectedCountryOverride noCountry{""};
+
+    Config loadFrom(const std::string& text) {
+        EXPECT_TRUE(saveFileAtomic(configPath(dir.path()), text).ok());
+        return loadConfig(dir.path());
+    }
+    std::string fileBytes() { return readFile(configPath(dir.path())).bytes; }
+};
+
+TEST_F(ConfigTest, MissingFileWritesTheDefaultsBeforeSanitising) {
+    Config c = loadConfig(dir.path());
+    EXPECT_EQ(fileBytes(), defaultFile);
+    EXPECT_TRUE(c.QuizThemes->at("pays"));
+    EXPECT_TRUE(c.QuizThemes->at("metier"));
+    EXPECT_FALSE(c.QuizThemes->at("informatique"));
+    EXPECT_FALSE(c.QuizThemes->at("code"));
+    EXPECT_EQ(c.Categories->size(), 8u);
+}
+
+TEST_F(ConfigTest, AbsentKeysKeepTheirDefaults) {
+    Config c = loadFrom(R"({"intervalle_min_minutes": 45})");
+    Config expected = sanitized(defaultConfig());
+    expected.IntervalMin = 45;
+    EXPECT_EQ(c, expected);
+    EXPECT_EQ(c.IntervalMax, 60);
+}
+
+TEST_F(ConfigTest, KeysMatchWithoutRegardToCaseAndUnknownKeysAreIgnored) {
+    Config c = loadFrom(R"({"Intervalle_Min_Minutes": 40, "inconnu": [1, 2], "QUIZ": "passer"})");
+    EXPECT_EQ(c.IntervalMin, 40);
+    EXPECT_EQ(c.Quiz, "passer");
+}
+
+TEST_F(ConfigTest, MinimumAboveMaximumGivesAFixedInterval) {
+    Config c = loadFrom(R"({"intervalle_min_minutes": 50, "intervalle_max_minutes": 20})");
+    EXPECT_EQ(c.IntervalMin, 50);
+    EXPECT_EQ(c.IntervalMax, 50);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(randomInterval(c), 50min);
+}
+
+TEST_F(ConfigTest, RandomIntervalStaysBetweenTheBounds) {
+    Config c = sanitized(defaultConfig());
+    for (int i = 0; i < 200; ++i) {
+        duration d = randomInterval(c);
+        ASSERT_GE(d, 30min);
+        ASSERT_LT(d, 60min);
+    }
+}
+
+TEST(ConfigSanitized, BringsValuesBackIntoRange) {
+    testing::detectedCountryOverride noCountry("");
+    struct row {
+        const char* json;
+        void (*check)(const Config&);
+    };
+    const row rows[] = {
+        {R"({"intervalle_min_minutes": 0})", [](const Config& c) { EXPECT_EQ(c.IntervalMin, 30); }},
+        {R"({"intervalle_min_minutes": -3})", [](const Config& c) { EXPECT_EQ(c.IntervalMin, 30); }},
+        {R"({"duree_pause_minutes": 0})", [](const Config& c) { EXPECT_EQ(c.BreakMinutes, 5); }},
+        {R"({"avertissement_secondes": -1})", [](const Config& c) { EXPECT_EQ(c.WarnSeconds, 0); }},
+        {R"({"avertissement_secondes": 100000})", [](const Config& c) { EXPECT_EQ(c.WarnSeconds, 100000); }},
+        {R"({"themes": {"finance": false}})",
+         [](const Config& c) {
+             EXPECT_FALSE(c.Categories->at("finance"));
+             EXPECT_EQ(std::count_if(c.Categories->begin(), c.Categories->end(), [](auto& e) { return e.second; }),
+                       7);
+         }},
+        {R"({"themes": {"autre": true}})", [](const Config& c) { EXPECT_TRUE(c.Categories->at("autre")); }},
+        {R"({"themes_quiz": null})",
+         [](const Config& c) {
+             EXPECT_EQ(c.QuizThemes->size(), 8u);
+             for (auto& [id, on] : *c.QuizThemes) EXPECT_TRUE(on) << id;
+         }},
+        {R"({"themes_quiz": {"culture": false}})",
+         [](const Config& c) {
+             EXPECT_FALSE(c.QuizThemes->at("culture"));
+             EXPECT_FALSE(c.QuizThemes->at("code"));
+             EXPECT_TRUE(c.QuizThemes->at("pays"));
+         }},
+        {R"({"mes_messages": ["  Respire.  ", "   ", "\tBois\n", null]})",
+         [](const Config& c) { EXPECT_EQ(*c.Custom, (std::vector<std::string>{"Respire.", "Bois"})); }},
+        {R"({"mes_messages": null})", [](const Config& c) { EXPECT_TRUE(c.Custom && c.Custom->empty()); }},
+        {R"({"quiz": "Pause"})", [](const Config& c) { EXPECT_EQ(c.Quiz, "pause"); }},
+        {R"({"quiz": "non"})", [](const Config& c) { EXPECT_EQ(c.Quiz, "non"); }},
+        {R"({"fond": "plage"})", [](const Config& c) { EXPECT_EQ(c.Decor, "paysage"); }},
+        {R"({"fond": "ciel"})", [](const Config& c) { EXPECT_EQ(c.Decor, "ciel"); }},
+        {R"({"pays": "sn"})", [](const Config& c) { EXPECT_EQ(c.Country, "SN"); }},
+        {R"({"pays": "XX"})", [](const Config& c) { EXPECT_EQ(c.Country, ""); }},
+        {R"({"metier": "Compta"})", [](const Config& c) { EXPECT_EQ(c.Job, ""); }},
+        {R"({"metier": "soins"})", [](const Config& c) { EXPECT_EQ(c.Job, "soins"); }},
+        {R"({"personnage": null, "verifier_mises_a_jour": false})",
+         [](const Config& c) {
+             EXPECT_TRUE(c.Character);
+             EXPECT_FALSE(c.CheckUpdates);
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.json);
+        auto decoded = decodeConfig(r.json);
+        ASSERT_TRUE(decoded.ok()) << decoded.message();
+        r.check(sanitized(*decoded));
+    }
+}
+
+TEST_F(ConfigTest, InvalidJsonGivesDefaultsAndLeavesTheFileAlone) {
+    const std::string broken = "{\"intervalle_min_minutes\": 45,,}";
+    Config c = loadFrom(broken);
+    EXPECT_EQ(c, sanitized(defaultConfig()));
+    EXPECT_EQ(fileBytes(), broken);
+}
+
+TEST_F(ConfigTest, AWrongTypeThrowsThePartlyDecodedRecordAway) {
+    for (const char* text : {R"({"intervalle_min_minutes": 45, "quiz": 5})", R"({"intervalle_min_minutes": 45,
+        "themes": {"finance": "non"}})", R"({"intervalle_min_minutes": 45, "mes_messages": "un"})", "[1, 2]"}) {
+        SCOPED_TRACE(text);
+        Config c = loadFrom(text);
+        EXPECT_EQ(c.IntervalMin, 30);
+        EXPECT_EQ(fileBytes(), text);
+    }
+}
+
+TEST_F(ConfigTest, SavedFileHasExactFormatAndRoundTrips) {
+    Config c = sanitized(defaultConfig());
+    c.IntervalMin = 12.5;
+    c.Custom = std::vector<std::string>{"<b>Pause</b> & café"};
+    c.Country = "ML";
+    ASSERT_TRUE(saveConfig(c, dir.path()).ok());
+    std::string bytes = fileBytes();
+    EXPECT_NE(bytes.find("\"intervalle_min_minutes\": 12.5,"), std::string::npos);
+    EXPECT_NE(bytes.find("\"mes_messages\": [\n    \"<b>Pause</b> & café\"\n  ],"), std::string::npos);
+    EXPECT_EQ(bytes.back(), '\n');
+    EXPECT_EQ(loadConfig(dir.path()), c);
+}
+
+TEST_F(ConfigTest, LoadingPublishesHomeCountryAndJob) {
+    loadFrom(R"({"pays": "ml", "metier": "soins"})");
+    ASSERT_NE(homeCountry(), nullptr);
+    EXPECT_EQ(homeCountry()->Code, "ML");
+    EXPECT_EQ(currentJob(), "soins");
+    loadFrom(R"({})");
+    EXPECT_EQ(homeCountry(), nullptr);
+    EXPECT_EQ(currentJob(), "");
+}
+
+TEST_F(ConfigTest, WatcherAnswersOncePerModification) {
+    configWatcher w(configPath(dir.path()));
+    EXPECT_FALSE(w.changed()) << "no file yet";
+    ASSERT_TRUE(saveConfig(sanitized(defaultConfig()), dir.path()).ok());
+    EXPECT_TRUE(w.changed());
+    EXPECT_FALSE(w.changed());
+    ASSERT_TRUE(saveConfig(sanitized(defaultConfig()), dir.path()).ok());
+    // A clock set backwards still counts: only equality matters.
+    fs::last_write_time(configPath(dir.path()), fs::file_time_type::clock::now() - 48h);
+    EXPECT_TRUE(w.changed());
+    EXPECT_FALSE(w.changed());
+    fs::remove(configPath(dir.path()));
+    EXPECT_FALSE(w.changed());
+}
+
+TEST(ConfigDir, EndsWithKalmeo) {
+    EXPECT_EQ(configDir().filename(), "Kalmeo");
+    EXPECT_EQ(configPath(configDir()).filename(), "config.json");
+}
+
+}  // namespace
+}  // namespace kalmeo
