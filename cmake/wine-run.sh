@@ -18,4 +18,12 @@ if [ ! -f "$WINEPREFIX/.kalmeo-ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+if [ -n "$KALMEO_WINE_FRESH" ]; then
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  status=0
+  wine "$exe" "$@" || status=$?
+  wineserver -k 2>/dev/null || true
+  exit $status
+fi
 exec wine "$exe" "$@"

@@ -52,11 +52,13 @@ stepResult breakState::step(instant now, bool allowSkip) {
         escDownAt = instant();
         escUpAt = instant();
     }
+    advanceQuiz(now);
     if (phase != fadingOut) {
         duration hold = allowSkip ? skipHold : emergencyHold;
         bool escaped = escDownAt.isSet() && now - escDownAt >= hold;
+        bool won = quiz && quiz->skipAt.isSet() && now >= quiz->skipAt;
         bool timeUp = now >= end + farewell;
-        if (escaped || snoozedAt.isSet() || timeUp) {
+        if (escaped || won || snoozedAt.isSet() || timeUp) {
             phase = fadingOut;
             phaseStart = now;
         }
@@ -76,6 +78,26 @@ stepResult breakState::step(instant now, bool allowSkip) {
             return {p >= 1, fullOpacity * (1 - p * p)};
         }
     }
+}
+
+void breakState::startQuiz(const std::string& mode, questionSource next) {
+    if ((mode != "pause" && mode != "passer") || !next) return;
+    std::optional<Question> first = next();
+    if (!first) return;
+    auto session = std::make_shared<quizSession>();
+    session->mode = mode;
+    session->next = std::move(next);
+    session->show(start, *first);
+    quiz = std::move(session);
+}
+
+bool breakState::answer(int choice, instant now) {
+    if (!quiz || phase == fadingOut || now >= end) return false;
+    return quiz->answer(choice, now);
+}
+
+void breakState::advanceQuiz(instant now) {
+    if (quiz) quiz->advance(now, end);
 }
 
 }  // namespace kalmeo

@@ -1,7 +1,14 @@
 #pragma once
 // The platform-free state of one running break, driven by a given clock.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "base/time.hpp"
 #include "content/card.hpp"
+#include "quiz/session.hpp"
 
 namespace kalmeo {
 
@@ -12,6 +19,24 @@ enum breakPhase : int {
 };
 
 inline constexpr double fullOpacity = 0.965;
+
+// One stop of the character: from `at` on it stands in the left (−1) or right
+// (+1) margin, shifted by jitter (in [−1, 1)) of the free room.
+struct stagePos {
+    instant at;
+    int side = 1;
+    float jitter = 0;
+};
+
+struct poseAt {
+    std::string_view name;  // "assets/poses/" + name + ".png"
+    instant since;          // when this pose began; the hop runs just after it
+};
+
+struct placeAt {
+    stagePos stop;
+    int index = 0;
+};
 
 struct stepResult {
     bool done = false;
@@ -28,8 +53,10 @@ struct breakState {
     instant escUpAt;
     bool canSnooze = false;
     instant snoozedAt;
+    std::shared_ptr<quizSession> quiz;  // none: the break shows its card
     bool character = false;
     bool landscape = false;
+    std::vector<stagePos> stagePlan;  // made on first use, then fixed for the break
     bool daytime = false;
 
     void escPress(instant now);
@@ -37,6 +64,27 @@ struct breakState {
     bool requestSnooze(instant now);
     stepResult step(instant now, bool allowSkip);
     bool holdingEsc() const { return escDownAt.isSet(); }
+
+    // Starts the quiz for the modes "pause" and "passer" when next finds a question.
+    void startQuiz(const std::string& mode, questionSource next);
+    // An answer key; true when the answer was taken (the screen must be repainted).
+    bool answer(int choice, instant now);
+    // Moves the quiz on once the feedback of the last answer has been seen.
+    void advanceQuiz(instant now);
+
+    // The character's pose and when it began.
+    poseAt pose(instant now) const;
+    // The plan of stops: one at the start, then a change of side every 35 to 70 s,
+    // none in the last 15 s. The same for the whole break.
+    const std::vector<stagePos>& stage();
+    // The current stop and its index in the plan.
+    placeAt place(instant now);
+    // Whether the character moves now (rising, sinking or hopping).
+    bool animating(instant now);
+    // Vertical offset of a character of the given height, positive downwards.
+    float characterOffset(instant now, float height);
+    // The illustration of the moment: the card's, or the answered question's.
+    std::optional<picture> shownPicture(instant now) const;
 };
 
 breakState newBreakState(instant now, duration length, Card card);

@@ -20,5 +20,10 @@ std::optional<std::string> takeOption(std::vector<std::string>& args, const std:
 std::filesystem::path dataDir(std::vector<std::string>& args);
 
 int statusCommand(std::vector<std::string>& args);
+int quizCommand(std::vector<std::string>& args);
+int iconsCommand(std::vector<std::string>& args);
+int contentCommand(std::vector<std::string>& args);
+int serveCommand(std::vector<std::string>& args);
+int renderCommand(std::vector<std::string>& args);
 
 }  // namespace kalmeo::tool

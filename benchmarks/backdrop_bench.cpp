@@ -1,0 +1,108 @@
+// Photo backdrop costs at 1920 × 1080, each to be read against one memcpy of the
+// same frame measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "render/backdrop.hpp"
+
+namespace kalmeo {
+namespace {
+
+constexpr int frameWidth = 1920, frameHeight = 1080;
+constexpr float columnLeft = 560, columnRight = 1360;
+
+// A stored picture at its largest: 2560 pixels on the longer side.
+std::shared_ptr<const rgbaImage> storedPicture() {
+    static const auto pic = [] {
+        auto p = std::make_shared<rgbaImage>(2560, 1440);
+        std::uint32_t noise = 12345;
+        for (int y = 0; y < p->height; ++y)
+            for (int x = 0; x < p->width; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                std::uint8_t* px = p->row(y) + 4 * x;
+                px[0] = static_cast<std::uint8_t>(x * 255 / p->width);
+                px[1] = static_cast<std::uint8_t>(y * 255 / p->height);
+                px[2] = static_cast<std::uint8_t>(noise >> 24);
+                px[3] = 255;
+            }
+        return std::shared_ptr<const rgbaImage>(std::move(p));
+    }();
+    return pic;
+}
+
+std::vector<std::uint8_t> frameBuffer() { return std::vector<std::uint8_t>(std::size_t(frameWidth) * frameHeight * 4); }
+
+void backdropMemcpyFrame(benchmark::State& state) {
+    std::vector<std::uint8_t> src = frameBuffer(), dst = frameBuffer();
+    std::memset(src.data(), 7, src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(backdropMemcpyFrame);
+
+// A user picture (no night version) painted for a new backdrop every time: cover
+// scale, the darkened night copy, compose, copy out.
+void backdropRebuild(benchmark::State& state) {
+    backdropSource a{"0000000000000001", nullptr, storedPicture()};
+    backdropSource b{"0000000000000002", nullptr, storedPicture()};
+    backdropCache cache;
+    std::vector<std::uint8_t> dst = frameBuffer();
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        cache.paint(flip ? &a : &b, dst, frameWidth * 4, frameWidth, frameHeight, true, 0, columnLeft, columnRight);
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(backdropRebuild)->MeasureProcessCPUTime()->UseRealTime();
+
+// The built-in kind, with a night picture: two cover scales.
+void backdropRebuildDayAndNight(benchmark::State& state) {
+    backdropSource a{"paysage", storedPicture(), storedPicture()};
+    backdropSource b{"paysage-2", storedPicture(), storedPicture()};
+    backdropCache cache;
+    std::vector<std::uint8_t> dst = frameBuffer();
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        cache.paint(flip ? &a : &b, dst, frameWidth * 4, frameWidth, frameHeight, true, 1, columnLeft, columnRight);
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(backdropRebuildDayAndNight)->MeasureProcessCPUTime()->UseRealTime();
+
+// The content column moves: compose again from the scaled pictures, copy out.
+void backdropRecompose(benchmark::State& state) {
+    backdropSource a{"0000000000000001", nullptr, storedPicture()};
+    backdropCache cache;
+    std::vector<std::uint8_t> dst = frameBuffer();
+    float shift = 0;
+    for (auto _ : state) {
+        shift = shift == 0 ? 1 : 0;
+        cache.paint(&a, dst, frameWidth * 4, frameWidth, frameHeight, true, 0.5f, columnLeft + shift,
+                    columnRight + shift);
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(backdropRecompose)->MeasureProcessCPUTime()->UseRealTime();
+
+// Nothing changed: one copy.
+void backdropSteadyFrame(benchmark::State& state) {
+    backdropSource a{"0000000000000001", nullptr, storedPicture()};
+    backdropCache cache;
+    std::vector<std::uint8_t> dst = frameBuffer();
+    for (auto _ : state) {
+        cache.paint(&a, dst, frameWidth * 4, frameWidth, frameHeight, true, 0.5f, columnLeft, columnRight);
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(backdropSteadyFrame);
+
+}  // namespace
+}  // namespace kalmeo

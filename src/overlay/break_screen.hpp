@@ -1,0 +1,92 @@
+#pragma once
+// One frame of the break screen of one monitor: background, character, countdown
+// ring, title, the card or the quiz in its frame, illustration, key hints and the
+// Escape bar. Stateless: everything follows from the break state and the time.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "overlay/break_state.hpp"
+#include "render/painter.hpp"
+
+namespace kalmeo {
+
+inline constexpr std::uint32_t colourGold = 0xFFE9B872;
+inline constexpr std::uint32_t colourTrack = 0x1CFFFFFF;
+inline constexpr std::uint32_t colourLavender = 0xFF948FB2;
+inline constexpr std::uint32_t colourHint = 0xB0948FB2;
+inline constexpr std::uint32_t colourCream = 0xFFF7F0E6;
+inline constexpr std::uint32_t colourCardText = 0xFFEDE3D6;
+inline constexpr std::uint32_t colourCardHeading = 0xD0E9B872;
+inline constexpr std::uint32_t colourQuizHeader = 0xFFA36A12;
+inline constexpr std::uint32_t colourCheerText = 0xFF1A1430;
+inline constexpr std::uint32_t colourQuestion = 0xFF20243A;
+inline constexpr std::uint32_t colourRight = 0xFF2E8B57;
+inline constexpr std::uint32_t colourExplain = 0xFF5D6378;
+inline constexpr std::uint32_t colourCodeBack = 0xFF1F2335;
+inline constexpr std::uint32_t colourCodeText = 0xFFCFE3F0;
+inline constexpr std::uint32_t colourCoral = 0xFFE0806B;
+inline constexpr std::uint32_t colourDotOff = 0x24FFFFFF;
+
+// The figures of one frame. Quiz values are zero in the card layout.
+struct breakLayout {
+    float u = 0;        // layout unit: min(DPI scale, h / 820)
+    float cx = 0;       // horizontal centre
+    float half = 0;     // half the width of the central column
+    float colLeft = 0;  // left edge of the column
+    duration left{};    // time until the end, negative after it
+    float frac = 0;     // remaining share of the break
+    float day = 0;      // 1 by day, 0 by night
+    bool quizOn = false;
+    float r = 0;   // ring radius
+    float cy = 0;  // ring centre
+    float c = 0;   // countdown digit size
+    float e = 0;   // inner edge of the side margins
+    float ringTop = 0;
+    float below = 0;  // top of what stands under the ring
+    float q = 0;      // quiz content height
+    float padTop = 0, padBottom = 0, padSide = 0;
+    float frameX = 0, frameY = 0, frameW = 0, frameH = 0;
+    float top = 0;  // top of the title in the quiz layout
+};
+
+breakLayout layoutBreak(const breakState& state, instant now, float w, float h, float d);
+
+void drawBreak(painter& p, breakState& state, instant now, bool allowSkip, float w, float h, float d);
+
+void drawCard(painter& p, std::string_view category, std::string_view text, std::string_view source, float w,
+              float cx, float y, float half, float u);
+void drawQuiz(painter& p, const quizSession& quiz, instant now, float x, float y, float width, float height, float u);
+// Three win dots left of cx and three error dots right of it, lit from left to right.
+void drawChallenge(painter& p, const quizSession& quiz, float cx, float y, float u);
+
+struct quizMetrics {
+    float codeH = 0;
+    float choicesTop = 0;
+    float rowH = 0;
+    float gap = 0;
+};
+quizMetrics quizLayout(const Question& question, float u);
+float quizContentHeight(const quizSession& quiz, float u);
+
+// The side of the illustration: opposite the character, else the right.
+int pictureSide(breakState& state, instant now);
+
+// "%d:%02d" of the remaining time rounded up to the second (4:59.2 shows 5:00).
+std::string countdownText(duration left);
+// The key hints above the bottom edge, top line first.
+std::vector<std::string> hintLines(const breakState& state, bool allowSkip);
+// The label line above the quiz: theme, difficulty and, outside a running
+// challenge, the score.
+std::string quizHeader(const quizSession& quiz);
+
+struct quizVerdict {
+    std::string headline;
+    std::uint32_t colour = 0;
+    std::string body;  // before typography
+};
+// The feedback on the answer to the shown question.
+quizVerdict quizFeedback(const quizSession& quiz);
+
+}  // namespace kalmeo

@@ -1,0 +1,263 @@
+#include "panel/settings_server.hpp"
+
+#include <array>
+
+#include "base/assets.hpp"
+#include "base/files.hpp"
+#include "base/random.hpp"
+#include "base/text.hpp"
+#include "panel/settings_page.hpp"
+#include "panel/settings_state.hpp"
+#include "render/backdrop_store.hpp"
+#include "scheduling/config.hpp"
+#include "update/site.hpp"
+
+namespace kalmeo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 5> fontFiles{"Nunito-Light.ttf", "Nunito-Regular.ttf", "Nunito-Medium.ttf",
+                                                    "Nunito-SemiBold.ttf", "Nunito-Italic.ttf"};
+
+Config zeroConfig() {
+    Config c;
+    c.IntervalMin = c.IntervalMax = c.BreakMinutes = c.WarnSeconds = 0;
+    c.AllowSkip = c.Character = c.Meeting = c.CheckUpdates = false;
+    c.Categories.reset();
+    c.Custom.reset();
+    c.QuizThemes.reset();
+    c.Quiz.clear();
+    c.Decor.clear();
+    c.Country.clear();
+    c.Job.clear();
+    return c;
+}
+
+httpResponse noContent() { return {204, {}, {}}; }
+
+httpResponse fileResponse(std::string body, std::string_view type) {
+    return {200, {{"Content-Type", std::string(type)}, {"Cache-Control", "max-age=86400"}}, std::move(body)};
+}
+
+ojson idList(const fs::path& dataDir) { return ojson(listBackdrops(dataDir)); }
+
+// 16 random bytes as 32 hexadecimal digits; nothing when the system's source fails,
+// since a guessable token would open the panel to any local web page.
+std::optional<std::string> makeToken() {
+    unsigned char bytes[16];
+    if (!cryptoRandom(bytes, sizeof bytes)) return std::nullopt;
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+bool decodeSwitches(std::string_view body, std::initializer_list<std::pair<std::string_view, bool*>> fields) {
+    ojson doc = ojson::parse(body.begin(), body.end(), nullptr, false);
+    if (doc.is_discarded()) return false;
+    if (doc.is_null()) return true;
+    if (!doc.is_object()) return false;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        for (const auto& [name, field] : fields) {
+            if (!equalsIgnoreCaseAscii(it.key(), name)) continue;
+            if (it.value().is_boolean()) *field = it.value().get<bool>();
+            else if (!it.value().is_null()) return false;
+        }
+    }
+    return true;
+}
+
+result<Config> configFromRequest(std::string_view body) {
+    auto decoded = decodeConfigOver(body, zeroConfig());
+    if (!decoded) return error{decoded.message()};
+    return sanitized(std::move(*decoded));
+}
+
+// Refuses requests addressed to any other name than the listener's own address
+// (a web page could otherwise reach the server through a name that resolves to
+// the loopback address), then hands them to the router.
+class settingsFront final : public httpHandler {
+public:
+    explicit settingsFront(settingsServer& s) : s_(s) {}
+    std::size_t bodyLimit(const httpRequest& head) const override {
+        return head.host == s_.address_ ? s_.router_.bodyLimit(head) : 0;
+    }
+    httpResponse handle(const httpRequest& request) override {
+        if (request.host != s_.address_) return textResponse(403, forbiddenText);
+        return s_.router_.dispatch(request);
+    }
+
+private:
+    settingsServer& s_;
+};
+
+settingsServer::settingsServer(settingsHost& host, installSystem& system, settingsServerOptions options)
+    : host_(host), system_(system), options_(std::move(options)) {
+    if (options_.dataDir.empty()) options_.dataDir = configDir();
+    if (options_.site.empty()) options_.site = productSite();
+    if (!options_.updates) options_.updates = &updates();
+    learn_ = std::make_unique<learnServer>(options_.dataDir, [this] { return currentTime(); });
+}
+
+settingsServer::~settingsServer() { http_.reset(); }
+
+result<void> settingsServer::listen() {
+    auto listener = httpServer::listen("127.0.0.1", 0);
+    if (!listener) return error{listener.message()};
+    auto token = makeToken();
+    if (!token) return error{"source aléatoire indisponible"};
+    http_ = std::move(*listener);
+    address_ = http_->address();
+    prefix_ = "/" + *token;
+    url = "http://" + address_ + prefix_ + "/";
+    addRoutes();
+    return {};
+}
+
+void settingsServer::serve() { http_->serve(std::make_shared<settingsFront>(*this)); }
+
+httpResponse settingsServer::state() {
+    return jsonResponse(settingsState({host_, system_, *options_.updates, options_.dataDir, currentTime()}));
+}
+
+void settingsServer::addRoutes() {
+    const std::string& p = prefix_;
+    router_.add("GET", p + "/", 0, [](const httpRequest&, const routeParams&) {
+        return httpResponse{200,
+                            {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
+                            std::string(settingsPage())};
+    });
+
+    router_.add("GET", p + "/api/state", 0, [this](const httpRequest&, const routeParams&) { return state(); });
+
+    router_.add("PUT", p + "/api/config", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
+        if (req.bodyTooLarge) return textResponse(400, badRequestText);
+        auto cfg = configFromRequest(req.body);
+        if (!cfg) return textResponse(400, badRequestText);
+        {
+            std::lock_guard lock(mu);
+            if (auto saved = saveConfigLocked(*cfg, options_.dataDir); !saved)
+                return textResponse(500, saved.message());
+        }
+        return state();
+    });
+
+    router_.add("PUT", p + "/api/autostart", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
+        bool enabled = false;
+        if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Enabled", &enabled}}))
+            return textResponse(400, badRequestText);
+        // A copy started from elsewhere while an installed copy exists switches the
+        // installed one, which is the copy that should start at logon.
+        if (system_.packaged() || system_.isInstalled() || !system_.installExists())
+            host_.setAutostart(enabled);
+        else
+            system_.setAutostartFor(system_.installedExe(), enabled);
+        return state();
+    });
+
+    router_.add("POST", p + "/api/test", 0, [this](const httpRequest&, const routeParams&) {
+        host_.requestTestBreak();
+        return noContent();
+    });
+
+    router_.add("POST", p + "/api/install", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
+        bool desktop = false, autostart = false;
+        if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Desktop", &desktop}, {"Autostart", &autostart}}))
+            return textResponse(400, badRequestText);
+        std::lock_guard lock(mu);
+        bool wasInstalled = system_.isInstalled();
+        host_.stopOtherInstance();
+        if (auto done = system_.installApp(desktop, autostart); !done) return textResponse(500, done.message());
+        if (!wasInstalled) {
+            if (auto launched = system_.launchInstalled(); !launched) return textResponse(500, launched.message());
+            host_.quitSoon();
+        }
+        ojson answer = ojson::object();
+        answer["relaunch"] = !wasInstalled;
+        return jsonResponse(answer);
+    });
+
+    router_.add("PUT", p + "/api/desktop", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
+        bool enabled = false;
+        if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Enabled", &enabled}}))
+            return textResponse(400, badRequestText);
+        {
+            std::lock_guard lock(mu);
+            if (auto done = system_.installApp(enabled, host_.autostartEnabled()); !done)
+                return textResponse(500, done.message());
+        }
+        return state();
+    });
+
+    router_.add("POST", p + "/api/uninstall", 0, [this](const httpRequest&, const routeParams&) {
+        {
+            std::lock_guard lock(mu);
+            host_.stopOtherInstance();
+            system_.uninstallApp();
+        }
+        host_.quitSoon();
+        return noContent();
+    });
+
+    router_.add("POST", p + "/api/mise-a-jour/page", 0, [this](const httpRequest&, const routeParams&) {
+        system_.openInBrowser(downloadPage(options_.site));
+        return noContent();
+    });
+
+    router_.add("GET", p + "/api/fonds", 0, [this](const httpRequest&, const routeParams&) {
+        return jsonResponse(idList(options_.dataDir));
+    });
+
+    router_.add("POST", p + "/api/fonds", uploadLimit, [this](const httpRequest& req, const routeParams&) {
+        if (req.bodyTooLarge) return textResponse(413, uploadTooLargeText);
+        std::lock_guard lock(mu);
+        auto id = saveBackdrop(req.body, options_.dataDir);
+        if (!id) return textResponse(400, id.message());
+        return jsonResponse(idList(options_.dataDir));
+    });
+
+    router_.add("DELETE", p + "/api/fonds/{id}", 0, [this](const httpRequest&, const routeParams& params) {
+        std::lock_guard lock(mu);
+        if (!deleteBackdrop(params.at("id"), options_.dataDir)) return textResponse(404, notFoundText);
+        return jsonResponse(idList(options_.dataDir));
+    });
+
+    router_.add("GET", p + "/fonds/{id}", 0, [this](const httpRequest&, const routeParams& params) {
+        const std::string& id = params.at("id");
+        if (!isBackdropID(id)) return textResponse(404, notFoundText);
+        auto file = readFile(backdropMiniPath(id, options_.dataDir));
+        if (file.status != readStatus::ok) return textResponse(404, notFoundText);
+        return fileResponse(std::move(file.bytes), "image/jpeg");
+    });
+
+    router_.add("GET", p + "/polices/{name...}", 0, [](const httpRequest&, const routeParams& params) {
+        std::string_view name = params.at("name");
+        while (name.ends_with('/')) name.remove_suffix(1);
+        name = name.substr(name.rfind('/') + 1);
+        for (auto font : fontFiles) {
+            if (name != font) continue;
+            if (auto bytes = embedded("assets/fonts/" + std::string(font)))
+                return fileResponse(std::string(*bytes), "font/ttf");
+        }
+        return textResponse(404, notFoundText);
+    });
+
+    learn_->registerRoutes(router_, p);
+}
+
+result<std::unique_ptr<settingsServer>> startSettingsServer(settingsHost& host, installSystem& system,
+                                                            settingsServerOptions options) {
+    auto server = std::make_unique<settingsServer>(host, system, std::move(options));
+    if (auto listening = server->listen(); !listening) return error{listening.message()};
+    server->serve();
+    return server;
+}
+
+}  // namespace kalmeo

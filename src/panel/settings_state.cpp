@@ -1,0 +1,100 @@
+#include "panel/settings_state.hpp"
+
+#include <cctype>
+
+#include "base/text.hpp"
+#include "content/countries.hpp"
+#include "content/questions.hpp"
+#include "quiz/learning.hpp"
+#include "quiz/shared_file.hpp"
+#include "scheduling/config.hpp"
+#include "update/version.hpp"
+
+namespace kalmeo {
+
+Config readConfigLocked(const std::filesystem::path& dataDir) {
+    std::lock_guard lock(fileLock(configPath(dataDir)));
+    return loadConfig(dataDir);
+}
+
+result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir) {
+    std::lock_guard lock(fileLock(configPath(dataDir)));
+    return saveConfig(c, dataDir);
+}
+
+std::vector<countryInfo> countryInfos() {
+    std::vector<countryInfo> out;
+    for (const Country* k : countriesByName()) {
+        auto pack = countryPacks().find(k->Code);
+        int questions = pack == countryPacks().end() ? 0 : static_cast<int>(pack->second.Questions.size());
+        out.push_back({k->Code, k->Name, questions});
+    }
+    return out;
+}
+
+std::vector<categoryInfo> quizThemeInfos() {
+    std::vector<Question> active = activeBank();
+    std::vector<categoryInfo> out;
+    for (const auto& row : quizThemes) {
+        categoryInfo info{std::string(row.ID), std::string(row.Label), 0, ""};
+        if (row.ID == "pays") {
+            const Country* home = homeCountry();
+            info.Label = home ? "Mon pays : " + home->Name : "Mon pays";
+        } else if (row.ID == "metier") {
+            info.Label = jobThemeLabel();
+        }
+        for (const auto& q : active)
+            if (q.Theme == row.ID && info.Cards++ == 0) info.Example = q.Text;
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+installInfo currentInstallInfo(installSystem& system) {
+    return {system.isInstalled(),   system.installExists(), system.desktopShortcutExists(),
+            pathToUtf8(system.installedExe()), system.packaged(), std::string(programVersion)};
+}
+
+void to_json(ojson& j, const countryInfo& v) {
+    j = ojson::object();
+    j["code"] = v.Code;
+    j["nom"] = v.Name;
+    j["questions"] = v.Questions;
+}
+
+void to_json(ojson& j, const installInfo& v) {
+    j = ojson::object();
+    j["installed"] = v.Installed;
+    j["exists"] = v.Exists;
+    j["desktop"] = v.Desktop;
+    j["location"] = v.Location;
+    j["store"] = v.Store;
+    j["version"] = v.Version;
+}
+
+ojson settingsState(const stateSources& from) {
+    Config cfg = readConfigLocked(from.dataDir);
+    std::string status = from.host.statusText();
+    if (!status.empty()) status[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(status[0])));
+
+    ojson doc = ojson::object();
+    doc["config"] = ojson::parse(configText(cfg));
+    doc["autostart"] = from.host.autostartEnabled();
+    doc["status"] = status;
+    doc["categories"] = categoryInfos(cfg);
+    doc["quiz_themes"] = quizThemeInfos();
+    doc["progression"] = loadProgressView(from.now, from.dataDir);
+    doc["install"] = currentInstallInfo(from.system);
+    doc["pays"] = countryInfos();
+    doc["pays_detecte"] = detectedCountry();
+    doc["metiers"] = makeJobsView();
+    if (auto update = from.updates.available(cfg, from.system.packaged())) {
+        ojson u = ojson::object();
+        u["version"] = update->Version;
+        u["page"] = update->Page;
+        doc["mise_a_jour"] = std::move(u);
+    }
+    return doc;
+}
+
+}  // namespace kalmeo

@@ -1,0 +1,58 @@
+#pragma once
+// The one JSON document the settings panel shows: configuration, switches, lists
+// of categories, themes, countries and jobs, progress, installation and update.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/json_text.hpp"
+#include "base/time.hpp"
+#include "content/cards.hpp"
+#include "panel/install_system.hpp"
+#include "panel/settings_host.hpp"
+#include "scheduling/config.hpp"
+#include "update/update_store.hpp"
+
+namespace kalmeo {
+
+struct countryInfo {
+    std::string Code;
+    std::string Name;
+    int Questions = 0;  // questions of the country's content pack
+};
+
+struct installInfo {
+    bool Installed = false;
+    bool Exists = false;
+    bool Desktop = false;
+    std::string Location;
+    bool Store = false;
+    std::string Version;
+};
+
+// The configuration read and saved under the file's process-wide lock: on Windows a
+// file that another thread is reading cannot be replaced.
+Config readConfigLocked(const std::filesystem::path& dataDir);
+result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir);
+
+// Every country by name, with the size of its question pack.
+std::vector<countryInfo> countryInfos();
+// One row per quiz theme with the number of questions in play and the first of them.
+std::vector<categoryInfo> quizThemeInfos();
+installInfo currentInstallInfo(installSystem& system);
+
+void to_json(ojson& j, const countryInfo& v);
+void to_json(ojson& j, const installInfo& v);
+
+struct stateSources {
+    settingsHost& host;
+    installSystem& system;
+    updateStore& updates;
+    std::filesystem::path dataDir;
+    instant now;
+};
+
+// Built from fresh reads of the data files and the host, keys in the panel's order.
+ojson settingsState(const stateSources& from);
+
+}  // namespace kalmeo

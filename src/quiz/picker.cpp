@@ -1,0 +1,139 @@
+#include "quiz/picker.hpp"
+
+#include <algorithm>
+
+#include "base/files.hpp"
+#include "base/random.hpp"
+#include "content/countries.hpp"
+#include "content/generators.hpp"
+#include "content/ids.hpp"
+#include "quiz/shared_file.hpp"
+
+namespace kalmeo {
+
+namespace {
+
+struct freshStale {
+    std::vector<const Question*> fresh, stale;
+    const std::vector<const Question*>& preferred() const { return fresh.empty() ? stale : fresh; }
+};
+
+const Question* anyOf(const std::vector<const Question*>& list) { return list[randomIndex(list.size())]; }
+
+bool enabled(const themeSet& themes, std::string_view theme) {
+    auto it = themes.find(theme);
+    return it != themes.end() && it->second;
+}
+
+}  // namespace
+
+std::vector<const Question*> questionsInPlay() {
+    std::vector<const Question*> out;
+    out.reserve(bank().size() + 64);
+    for (const auto& q : bank()) out.push_back(&q);
+    if (const Country* home = homeCountry())
+        if (auto pack = countryPacks().find(home->Code); pack != countryPacks().end())
+            for (const auto& q : pack->second.Questions) out.push_back(&q);
+    if (const job* j = jobByID(currentJob()))
+        for (const auto& q : j->Questions) out.push_back(&q);
+    return out;
+}
+
+instant quizPicker::now() const { return nowFunc ? nowFunc() : kalmeo::now(); }
+
+int quizPicker::playerLevel() const { return level ? level() : 1; }
+
+void quizPicker::load() {
+    if (loaded) return;
+    loaded = true;
+    seen.clear();
+    if (store.empty()) return;
+    std::lock_guard lock(fileLock(store));
+    auto file = readFile(store);
+    if (file.status == readStatus::ok) seen = decodeHistory(file.bytes);
+}
+
+void quizPicker::save() {
+    if (store.empty()) return;
+    std::lock_guard lock(fileLock(store));
+    auto file = readFile(store);
+    if (file.status == readStatus::ok)
+        for (auto& [key, at] : decodeHistory(file.bytes))
+            if (!unsaved_.contains(key)) seen[key] = at;
+    if (saveFileAtomic(store, historyText(seen))) unsaved_.clear();
+}
+
+void quizPicker::persistAt(const std::string& key, std::int64_t seconds) {
+    seen[key] = seconds;
+    unsaved_.insert(key);
+    save();
+}
+
+void quizPicker::persist(const std::string& key) { persistAt(key, now().unixSeconds()); }
+
+std::optional<Question> quizPicker::pick(const themeSet& themes) {
+    load();
+    const std::int64_t t = now().unixSeconds();
+
+    std::vector<const Question*> active;
+    freshStale pools[2];  // [hard]
+    std::map<std::string_view, freshStale> priority;
+    for (const Question* item : questionsInPlay()) {
+        const Question& q = *item;
+        if (!enabled(themes, q.Theme)) continue;
+        active.push_back(&q);
+        const std::string key = q.key();
+        auto it = seen.find(key);
+        bool fresh = it == seen.end();
+        if (!fresh && t - it->second < staleAfterSeconds) continue;  // recent
+        auto& pool = pools[hardKeys().contains(key) ? 1 : 0];
+        (fresh ? pool.fresh : pool.stale).push_back(&q);
+        for (const auto& p : priorityThemes)
+            if (q.Theme == p.theme) {
+                auto& own = priority[p.theme];
+                (fresh ? own.fresh : own.stale).push_back(&q);
+            }
+    }
+
+    std::vector<const generator*> gens;
+    for (const auto& g : generators())
+        if (enabled(themes, g.theme)) gens.push_back(&g);
+
+    auto take = [&](const std::vector<const Question*>& list) {
+        const Question* q = anyOf(list);
+        persistAt(q->key(), t);
+        return *q;
+    };
+
+    for (const auto& p : priorityThemes) {
+        auto it = priority.find(p.theme);
+        if (it == priority.end()) continue;
+        const auto& list = it->second.preferred();
+        if (!list.empty() && uniform01() < p.chance) return take(list);
+    }
+
+    double u = uniform01();
+    int lvl = playerLevel();
+    bool wantHard = u < std::min(0.85, 0.3 + 0.15 * std::max(lvl - 1, 0));
+    const freshStale& wanted = pools[wantHard ? 1 : 0];
+    const freshStale& other = pools[wantHard ? 0 : 1];
+    const std::vector<const Question*>* pool = &wanted.fresh;
+    if (pool->empty()) pool = &wanted.stale;
+    if (pool->empty()) pool = &other.fresh;
+    if (pool->empty()) pool = &other.stale;
+
+    if (!gens.empty() && (pool->empty() || uniform01() < 0.25)) return gens[randomIndex(gens.size())]->make();
+
+    if (!pool->empty()) return take(*pool);
+    if (active.empty()) return std::nullopt;
+
+    // Everything in play was asked within two weeks: the longest-ago questions.
+    std::int64_t oldest = INT64_MAX;
+    for (const Question* q : active) oldest = std::min(oldest, seen.at(q->key()));
+    std::vector<const Question*> longestAgo;
+    for (const Question* q : active)
+        if (seen.at(q->key()) == oldest) longestAgo.push_back(q);
+    return take(longestAgo);
+}
+
+}  // namespace kalmeo

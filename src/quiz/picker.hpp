@@ -1,0 +1,68 @@
+#pragma once
+// Chooses the next quiz question: unseen questions first, seen ones again after
+// two weeks, a head start for the personal themes, a share of hard questions that
+// grows with the level, and a generated question about one time in four.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/time.hpp"
+#include "content/questions.hpp"
+#include "quiz/history.hpp"
+
+namespace kalmeo {
+
+struct priorityTheme {
+    std::string_view theme;
+    double chance;
+};
+
+inline constexpr std::array<priorityTheme, 2> priorityThemes{{{"pays", 0.25}, {"metier", 0.3}}};
+
+// A question seen this long ago (or longer) may come back.
+inline constexpr std::int64_t staleAfterSeconds = 14 * 24 * 3600;
+
+// Enabled themes; a theme absent from the map is disabled.
+using themeSet = std::map<std::string, bool, std::less<>>;
+
+// The questions of activeBank, in its order, as pointers into the start-up tables:
+// the picker walks them for every question and copying them would cost more
+// than the pick itself.
+std::vector<const Question*> questionsInPlay();
+
+struct quizPicker {
+    std::filesystem::path store;  // the history file; empty: nothing read or written
+    seenTable seen;
+    bool loaded = false;
+    std::function<instant()> nowFunc;  // replaces the system clock when set
+    std::function<int()> level;        // the learner's level; none counts as 1
+
+    // A bank or generated question of an enabled theme, or nothing. A bank pick
+    // is recorded in the history and saved.
+    std::optional<Question> pick(const themeSet& themes);
+
+    // Reads the file once per picker.
+    void load();
+    // Merges into the file under its lock: the keys this picker set since its last
+    // save keep its times, every other key takes the file's time, keys only held
+    // here are kept. The merged table is written through a temporary file.
+    void save();
+    // Records the key as asked now and saves.
+    void persist(const std::string& key);
+
+    instant now() const;
+    int playerLevel() const;
+
+private:
+    void persistAt(const std::string& key, std::int64_t seconds);
+    std::set<std::string> unsaved_;
+};
+
+}  // namespace kalmeo

@@ -1,0 +1,401 @@
+#include "render/backdrop.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "base/assets.hpp"
+#include "render/picture_codec.hpp"
+#include "render/row_bands.hpp"
+
+namespace kalmeo {
+namespace {
+
+// NaN counts as 0, so a bad factor can never reach an integer conversion.
+float clamp01(float v) { return !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v; }
+
+float smoothstep(float c) { return c * c * (3.0f - 2.0f * c); }
+
+std::shared_ptr<const rgbaImage> decodeShared(std::optional<std::string_view> bytes) {
+    if (!bytes) return nullptr;
+    auto pic = decodeJPEG(*bytes);
+    if (!pic) return nullptr;
+    return std::make_shared<const rgbaImage>(std::move(*pic));
+}
+
+// ---- Covering the screen ----
+// Bilinear in two passes with 8-bit weights: first the two source rows are blended
+// into one, then each output pixel blends two neighbours of that row. The SSE2 code
+// and the plain loops compute exactly the same integers.
+
+struct sourceSpan {
+    int first;
+    int last;  // exclusive, always > first
+};
+
+// The centred window of a source side of the given size that the screen shows.
+sourceSpan centredSpan(int size, double shown) {
+    int first = static_cast<int>((size - shown) / 2);
+    int last = static_cast<int>((size + shown) / 2);
+    first = std::clamp(first, 0, size - 1);
+    last = std::clamp(last, first + 1, size);
+    return {first, last};
+}
+
+// Sample position of output index i for a span resampled to n outputs, as the index
+// of the first source sample and the weight (0 to 256) of the next one.
+void samplePosition(const sourceSpan& s, int n, int i, int& index, unsigned& weight) {
+    double pos = s.first + (i + 0.5) * (s.last - s.first) / n - 0.5;
+    pos = std::clamp(pos, static_cast<double>(s.first), static_cast<double>(s.last - 1));
+    index = static_cast<int>(pos);
+    weight = static_cast<unsigned>(std::lround((pos - index) * 256.0));
+}
+
+// Blends two source rows (weight wy for the second) into out, followed by a copy of
+// the last pixel so that every pixel has a right-hand neighbour.
+void verticalPass(const std::uint8_t* a, const std::uint8_t* b, unsigned wy, int pixels, std::uint8_t* out) {
+    const int n = pixels * 4;
+    int i = 0;
+    if (wy == 0) {
+        std::memcpy(out, a, static_cast<std::size_t>(n));
+        i = n;
+    }
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(wy)), wa = _mm_set1_epi16(static_cast<short>(256 - wy));
+    for (; i + 16 <= n; i += 16) {
+        // a × (256 − wy) + b × wy + 128 ≤ 255 × 256 + 128 fits 16 bits.
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
+                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)),
+                                   half);
+        __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
+                                                 _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
+                                   half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] * (256 - wy) + b[i] * wy + 128) >> 8);
+    std::memcpy(out + n, out + n - 4, 4);
+}
+
+struct columnTaps {
+    std::vector<int> offset;          // byte offset of the left neighbour in the blended row
+    std::vector<std::uint16_t> wts;   // per output pixel: left weight × 4, right weight × 4
+};
+
+// One output row from a blended source row; channels swapped when bgr.
+void horizontalPass(const std::uint8_t* row, const columnTaps& taps, int w, bool bgr, std::uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    auto one = [&](int i) {
+        __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps.offset[i])), zero);
+        __m128i m = _mm_mullo_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.wts.data() + 8 * i)));
+        return _mm_add_epi16(m, _mm_srli_si128(m, 8));  // low four lanes: left + right
+    };
+    auto two = [&](int i) {
+        __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(one(i), one(i + 1)), half), 8);
+        if (bgr) {
+            v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+            v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+        }
+        return v;
+    };
+    for (; x + 4 <= w; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(two(x), two(x + 2)));
+#endif
+    const int order[4] = {bgr ? 2 : 0, 1, bgr ? 0 : 2, 3};
+    for (; x < w; ++x) {
+        const std::uint8_t* p = row + taps.offset[x];
+        unsigned wa = taps.wts[8 * x], wb = taps.wts[8 * x + 4];
+        for (int c = 0; c < 4; ++c)
+            out[4 * x + c] = static_cast<std::uint8_t>((p[order[c]] * wa + p[4 + order[c]] * wb + 128) >> 8);
+    }
+}
+
+// Fills out (w × h × 4 bytes, reused when it already has that size).
+void coverScaleInto(const rgbaImage& pic, int w, int h, bool bgr, std::vector<std::uint8_t>& out) {
+    const std::size_t size = static_cast<std::size_t>(w) * h * 4;
+    out.resize(size);
+    if (pic.width < 1 || pic.height < 1 || pic.pix.size() < static_cast<std::size_t>(pic.width) * pic.height * 4) {
+        std::fill(out.begin(), out.end(), 0);
+        return;
+    }
+    double s = std::max(static_cast<double>(w) / pic.width, static_cast<double>(h) / pic.height);
+    const sourceSpan sx = centredSpan(pic.width, w / s);
+    const sourceSpan sy = centredSpan(pic.height, h / s);
+    const int spanPixels = sx.last - sx.first;
+
+    columnTaps taps;
+    taps.offset.resize(static_cast<std::size_t>(w));
+    taps.wts.resize(static_cast<std::size_t>(w) * 8);
+    for (int i = 0; i < w; ++i) {
+        int index;
+        unsigned wt;
+        samplePosition(sx, w, i, index, wt);
+        taps.offset[i] = (index - sx.first) * 4;
+        for (int c = 0; c < 4; ++c) {
+            taps.wts[8 * i + c] = static_cast<std::uint16_t>(256 - wt);
+            taps.wts[8 * i + 4 + c] = static_cast<std::uint16_t>(wt);
+        }
+    }
+
+    forEachBand(h, [&](int firstRow, int lastRow) {
+        std::vector<std::uint8_t> blended(static_cast<std::size_t>(spanPixels + 1) * 4);
+        for (int y = firstRow; y < lastRow; ++y) {
+            int index;
+            unsigned wy;
+            samplePosition(sy, h, y, index, wy);
+            int next = std::min(index + 1, sy.last - 1);
+            verticalPass(pic.row(index) + 4 * sx.first, pic.row(next) + 4 * sx.first, wy, spanPixels,
+                         blended.data());
+            horizontalPass(blended.data(), taps, w, bgr, out.data() + static_cast<std::size_t>(y) * w * 4);
+        }
+    });
+}
+
+// The night of a picture that has none: darker and bluer, alpha 255.
+void darkBlueCopy(const std::vector<std::uint8_t>& day, int h, bool bgr, std::vector<std::uint8_t>& night) {
+    night.resize(day.size());
+    const unsigned red = 100, green = 112, blue = 168;
+    const unsigned first = bgr ? blue : red, third = bgr ? red : blue;
+    const std::size_t rowBytes = day.size() / static_cast<std::size_t>(h);
+    forEachBand(h, [&](int firstRow, int lastRow) {
+        std::size_t i = static_cast<std::size_t>(firstRow) * rowBytes;
+        const std::size_t end = static_cast<std::size_t>(lastRow) * rowBytes;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i f = _mm_setr_epi16(static_cast<short>(first), static_cast<short>(green),
+                                         static_cast<short>(third), 0, static_cast<short>(first),
+                                         static_cast<short>(green), static_cast<short>(third), 0);
+        for (; i + 16 <= end; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day.data() + i));
+            __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), f), 8);
+            __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), f), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(night.data() + i),
+                             _mm_or_si128(_mm_packus_epi16(lo, hi), alpha));
+        }
+#endif
+        for (; i < end; i += 4) {
+            night[i] = static_cast<std::uint8_t>(day[i] * first / 256u);
+            night[i + 1] = static_cast<std::uint8_t>(day[i + 1] * green / 256u);
+            night[i + 2] = static_cast<std::uint8_t>(day[i + 2] * third / 256u);
+            night[i + 3] = 255;
+        }
+    });
+}
+
+// ---- Composing ----
+
+struct composeParams {
+    unsigned b;      // weight of the day picture, 0 to 256
+    float l;         // depth of the middle darkening
+    float k;         // 256 × brightness
+    unsigned plain;  // the factor outside the ellipse
+};
+
+// Darkening factor of each pixel of a row, from the column terms and the row's term.
+void factorRow(const float* qx, float qy, int width, const composeParams& p, std::uint16_t* f) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+    const __m128 vqy = _mm_set1_ps(qy), vl = _mm_set1_ps(p.l), vk = _mm_set1_ps(p.k);
+    auto four = [&](int at) {
+        __m128 q = _mm_add_ps(_mm_loadu_ps(qx + at), vqy);
+        __m128 inside = _mm_cmplt_ps(q, one);
+        __m128 e = _mm_sub_ps(one, _mm_sqrt_ps(_mm_min_ps(q, one)));
+        __m128 t = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(e, e), _mm_sub_ps(three, _mm_mul_ps(two, e))), inside);
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(one, _mm_mul_ps(t, vl)), vk));
+    };
+    for (; x + 8 <= width; x += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + x), _mm_packs_epi32(four(x), four(x + 4)));
+#endif
+    for (; x < width; ++x) {
+        float q = qx[x] + qy;
+        float t = q < 1.0f ? smoothstep(1.0f - std::sqrt(q)) : 0.0f;
+        f[x] = static_cast<std::uint16_t>((1.0f - t * p.l) * p.k);
+    }
+}
+
+enum class blendKind { nightOnly, dayOnly, mixed };
+
+// One row: blend night and day, then scale by each pixel's factor; alpha 255. Pure
+// night or pure day (the usual case: a break is one or the other) skips the blend,
+// which gives the same integers.
+template <blendKind kind>
+void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uint16_t* f, int width, unsigned b,
+              std::uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wd = _mm_set1_epi16(static_cast<short>(b)), wn = _mm_set1_epi16(static_cast<short>(256 - b));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= width; x += 4) {
+        // Every intermediate fits 16 bits: n × (256 − b) + d × b ≤ 255 × 256, v × f ≤ 255 × 256.
+        __m128i vlo, vhi;
+        if constexpr (kind == blendKind::nightOnly) {
+            __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
+            vlo = _mm_unpacklo_epi8(n, zero);
+            vhi = _mm_unpackhi_epi8(n, zero);
+        } else if constexpr (kind == blendKind::dayOnly) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
+            vlo = _mm_unpacklo_epi8(d, zero);
+            vhi = _mm_unpackhi_epi8(d, zero);
+        } else {
+            __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
+            vlo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(n, zero), wn),
+                                               _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd)),
+                                 8);
+            vhi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(n, zero), wn),
+                                               _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd)),
+                                 8);
+        }
+        __m128i fs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + x));
+        fs = _mm_unpacklo_epi16(fs, fs);  // f0 f0 f1 f1 f2 f2 f3 f3
+        __m128i flo = _mm_unpacklo_epi32(fs, fs), fhi = _mm_unpackhi_epi32(fs, fs);
+        __m128i rlo = _mm_srli_epi16(_mm_mullo_epi16(vlo, flo), 8);
+        __m128i rhi = _mm_srli_epi16(_mm_mullo_epi16(vhi, fhi), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(_mm_packus_epi16(rlo, rhi), alpha));
+    }
+#endif
+    for (; x < width; ++x) {
+        const std::uint8_t* n = night + 4 * x;
+        const std::uint8_t* d = day + 4 * x;
+        std::uint8_t* o = out + 4 * x;
+        unsigned fx = f[x];
+        for (int c = 0; c < 3; ++c) {
+            unsigned v = (n[c] * (256 - b) + d[c] * b) >> 8;
+            o[c] = static_cast<std::uint8_t>((v * fx) >> 8);
+        }
+        o[3] = 255;
+    }
+}
+
+}  // namespace
+
+backdropPictures decodeBackdropPictures(std::optional<std::string_view> nightJPEG,
+                                        std::optional<std::string_view> dayJPEG) {
+    return {decodeShared(nightJPEG), decodeShared(dayJPEG)};
+}
+
+std::optional<backdropSource> builtinBackdropFrom(const backdropPictures& pictures) {
+    if (!pictures.night || !pictures.day) return std::nullopt;
+    return backdropSource{std::string(builtinBackdropID), pictures.night, pictures.day};
+}
+
+const backdropPictures& loadBackdrops() {
+    static const backdropPictures pictures =
+        decodeBackdropPictures(embedded(builtinNightAsset), embedded(builtinDayAsset));
+    return pictures;
+}
+
+const backdropSource* builtinBackdrop() {
+    static const std::optional<backdropSource> builtin = builtinBackdropFrom(loadBackdrops());
+    return builtin ? &*builtin : nullptr;
+}
+
+std::vector<std::uint8_t> coverScale(const rgbaImage& pic, int w, int h, bool bgr) {
+    std::vector<std::uint8_t> out;
+    if (w >= 1 && h >= 1) coverScaleInto(pic, w, h, bgr, out);
+    return out;
+}
+
+bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> dst, int stride, int width,
+                          int height, bool bgrOrder, float dayFactor, float left, float right) {
+    if (!source) source = builtinBackdrop();
+    if (width < 1 || height < 1 || !source || !source->day) return false;
+
+    if (night.empty() || w != width || h != height || bgr != bgrOrder || srcID != source->id) {
+        w = width;
+        h = height;
+        bgr = bgrOrder;
+        srcID = source->id;
+        // The buffers are reused when the size stays, which spares clearing them.
+        coverScaleInto(*source->day, w, h, bgr, day);
+        if (source->night)
+            coverScaleInto(*source->night, w, h, bgr, night);
+        else
+            darkBlueCopy(day, h, bgr, night);  // a picture without a night version
+        pix.resize(day.size());
+        key = -1;
+    }
+
+    int k = static_cast<int>(std::round(clamp01(dayFactor) * backdropKeySteps));
+    if (k != key || left != col[0] || right != col[1]) {
+        key = k;
+        col[0] = left;
+        col[1] = right;
+        compose(static_cast<float>(k) / backdropKeySteps, left, right);
+    }
+
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    if (static_cast<std::size_t>(stride) == rowBytes) {
+        std::memcpy(dst.data(), pix.data(), std::min(pix.size(), dst.size()));
+    } else if (stride > 0) {
+        // Rows that would run past the end of dst are left out.
+        for (int y = 0; y < h; ++y) {
+            std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            if (at + rowBytes > dst.size()) break;
+            std::memcpy(dst.data() + at, pix.data() + y * rowBytes, rowBytes);
+        }
+    }
+    return true;
+}
+
+void backdropCache::compose(float dayFactor, float left, float right) {
+    const std::size_t size = static_cast<std::size_t>(w) * h * 4;
+    if (w < 1 || h < 1 || night.size() != size || day.size() != size) return;
+    if (pix.size() != size) pix.assign(size, 0);
+
+    const float a = smoothstep(clamp01(dayFactor));
+    composeParams p{};
+    p.b = static_cast<unsigned>(256.0f * a);
+    const float m = 0.94f - 0.38f * a;
+    p.l = 0.14f + 0.1f * a;
+    p.k = 256.0f * m;
+    p.plain = static_cast<unsigned>(p.k);
+
+    const float cx = (left + right) / 2, cy = 0.5f * h;
+    const float rx = std::max(0.95f * (right - left), 0.45f * w), ry = 0.75f * h;
+    std::vector<float> qx(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        float d = (x + 0.5f - cx) / rx;
+        qx[x] = d * d;
+    }
+
+    forEachBand(h, [&](int firstRow, int lastRow) {
+        std::vector<std::uint16_t> f(static_cast<std::size_t>(w));
+        bool plainRow = false;
+        for (int y = firstRow; y < lastRow; ++y) {
+            float ty = (y + 0.5f - cy) / ry;
+            float qy = ty * ty;
+            if (qy >= 1.0f) {
+                // The ellipse does not reach this row: one factor for all of it.
+                if (!plainRow) std::fill(f.begin(), f.end(), static_cast<std::uint16_t>(p.plain));
+                plainRow = true;
+            } else {
+                factorRow(qx.data(), qy, w, p, f.data());
+                plainRow = false;
+            }
+            std::size_t at = static_cast<std::size_t>(y) * w * 4;
+            const std::uint8_t *n = night.data() + at, *d = day.data() + at;
+            if (p.b == 0)
+                blendRow<blendKind::nightOnly>(n, d, f.data(), w, p.b, pix.data() + at);
+            else if (p.b == 256)
+                blendRow<blendKind::dayOnly>(n, d, f.data(), w, p.b, pix.data() + at);
+            else
+                blendRow<blendKind::mixed>(n, d, f.data(), w, p.b, pix.data() + at);
+        }
+    });
+}
+
+}  // namespace kalmeo

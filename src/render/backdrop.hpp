@@ -1,0 +1,73 @@
+#pragma once
+// Photo backdrops of the break screen: the built-in landscape (a day and a night
+// picture) or one of the user's pictures, scaled to cover the screen, blended
+// between night and day and darkened most round the central content column.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/image.hpp"
+
+namespace kalmeo {
+
+struct backdropSource {
+    std::string id;
+    std::shared_ptr<const rgbaImage> night;  // may be absent: a darkened blue copy of day is used
+    std::shared_ptr<const rgbaImage> day;
+};
+
+inline constexpr std::string_view builtinBackdropID = "paysage";
+inline constexpr std::string_view builtinNightAsset = "assets/fond/nuit.jpg";
+inline constexpr std::string_view builtinDayAsset = "assets/fond/jour.jpg";
+
+struct backdropPictures {
+    std::shared_ptr<const rgbaImage> night;  // absent when the file is missing or does not decode
+    std::shared_ptr<const rgbaImage> day;
+};
+
+// Decodes a night and a day JPEG file; a missing or damaged one is left absent.
+backdropPictures decodeBackdropPictures(std::optional<std::string_view> nightJPEG,
+                                        std::optional<std::string_view> dayJPEG);
+// The built-in backdrop made of the two pictures, or none unless both are there.
+std::optional<backdropSource> builtinBackdropFrom(const backdropPictures& pictures);
+
+// The two embedded pictures, decoded once on first use and kept.
+const backdropPictures& loadBackdrops();
+// The built-in landscape, or null when either embedded picture fails to decode.
+const backdropSource* builtinBackdrop();
+
+// The picture scaled (bilinear) to cover a w × h screen, cropped equally on both
+// sides of the direction that does not fit; w × h × 4 bytes, blue first when bgr.
+std::vector<std::uint8_t> coverScale(const rgbaImage& pic, int w, int h, bool bgr);
+
+// One painter's backdrop pixels: rebuilt when the screen size, channel order or
+// backdrop changes, recomposed when the day factor or the content column changes,
+// otherwise copied out as they are.
+struct backdropCache {
+    int w = 0;
+    int h = 0;
+    bool bgr = false;
+    std::string srcID;
+    std::vector<std::uint8_t> night;  // w × h × 4 each
+    std::vector<std::uint8_t> day;
+    std::vector<std::uint8_t> pix;    // the composed result
+    int key = -1;                     // quantised day factor of pix, 0 to 120; -1 after a rebuild
+    float col[2] = {0, 0};            // left and right edge of the content column pix was composed for
+
+    // Paints the backdrop into dst (rows of stride bytes); a null source means the
+    // built-in one. False, with nothing touched, when there is nothing to show.
+    bool paint(const backdropSource* source, std::span<std::uint8_t> dst, int stride, int width, int height,
+               bool bgrOrder, float dayFactor, float left, float right);
+
+    // Blends night and day into pix and darkens it round the column [left, right].
+    void compose(float dayFactor, float left, float right);
+};
+
+// Number of day-factor steps kept apart by the cache.
+inline constexpr int backdropKeySteps = 120;
+
+}  // namespace kalmeo

@@ -1,0 +1,64 @@
+#pragma once
+// The drawing vocabulary of the break screen and the icons. Colours are 0xAARRGGBB
+// with straight alpha; coordinates are pixels with y downwards; angles are degrees,
+// clockwise on screen from 3 o'clock.
+#include <cstdint>
+#include <string_view>
+
+namespace kalmeo {
+
+struct sprite;
+
+struct rectF {
+    float X = 0;
+    float Y = 0;
+    float W = 0;
+    float H = 0;
+};
+
+struct pt {
+    float x = 0;
+    float y = 0;
+};
+
+enum fontRole : int {
+    fontLight = 0,     // countdown digits
+    fontRegular = 1,   // quiz answer choices
+    fontSemiBold = 2,  // small labels, hints, numbers, credit lines
+    fontMedium = 3,    // card text, questions, captions
+    fontItalic = 4,    // card source, explanations
+    fontMono = 5,      // program code in questions
+};
+inline constexpr int fontRoleCount = 6;
+
+// Bit set for text.
+enum textFlags : int {
+    textMiddle = 1,  // centre the block of lines vertically in the rectangle
+    textLeft = 2,    // lines start at the left edge instead of being centred
+};
+
+inline constexpr std::uint32_t noTint = 0xFFFFFFFF;
+
+class painter {
+public:
+    virtual ~painter() = default;
+
+    // Stroke of a circular arc with rounded ends; rect is the circle's square box.
+    virtual void arc(std::uint32_t colour, float width, rectF rect, float start, float sweep) = 0;
+    // Filled circle inscribed in the square rect.
+    virtual void disc(std::uint32_t colour, rectF rect) = 0;
+    // Ring: circle outline of the given stroke width.
+    virtual void ellipse(std::uint32_t colour, float width, rectF rect) = 0;
+    // Picture scaled to rect; a negative width mirrors it. tint 0xFFFFFFFF = none.
+    virtual void image(sprite& s, rectF rect, std::uint32_t tint) = 0;
+    // Thick segment with rounded ends.
+    virtual void line(std::uint32_t colour, float width, float x1, float y1, float x2, float y2) = 0;
+    virtual void rect(std::uint32_t colour, rectF rect) = 0;
+    // The whole-surface sky gradient; glowX places the sun's glow as a fraction of the width.
+    virtual void sky(float day, float glowX) = 0;
+    // Wrapped text; returns the height of the block of lines.
+    virtual float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect,
+                       int flags) = 0;
+};
+
+}  // namespace kalmeo

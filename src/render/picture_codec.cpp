@@ -1,0 +1,161 @@
+#include "render/picture_codec.hpp"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <climits>
+#include <cstring>
+
+namespace kalmeo {
+namespace {
+
+bool startsWith(std::string_view bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
+}
+
+error unreadable() { return error{std::string(unreadablePictureMessage)}; }
+
+bool sizeAllowed(std::int64_t w, std::int64_t h) { return w >= 1 && h >= 1 && w * h <= maxPicturePixels; }
+
+// stb_image takes an int length.
+bool lengthFitsInt(std::string_view bytes) { return bytes.size() <= static_cast<std::size_t>(INT_MAX); }
+
+const stbi_uc* bytesOf(std::string_view bytes) { return reinterpret_cast<const stbi_uc*>(bytes.data()); }
+
+result<pictureSize> stbHeader(std::string_view bytes) {
+    if (!lengthFitsInt(bytes)) return unreadable();
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytesOf(bytes), static_cast<int>(bytes.size()), &w, &h, &n)) return unreadable();
+    return pictureSize{w, h};
+}
+
+result<rgbaImage> stbDecode(std::string_view bytes) {
+    auto header = stbHeader(bytes);
+    if (!header) return error{header.message()};
+    if (!sizeAllowed(header->width, header->height)) return unreadable();
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load_from_memory(bytesOf(bytes), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!data) return unreadable();
+    // The frame must be the size its header announced (a GIF frame is composed onto
+    // its logical screen, so this holds for the first frame too).
+    if (w != header->width || h != header->height) {
+        stbi_image_free(data);
+        return unreadable();
+    }
+    rgbaImage pic;
+    pic.width = w;
+    pic.height = h;
+    pic.pix.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return pic;
+}
+
+unsigned be16(std::string_view b, std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[at])) << 8 | static_cast<unsigned char>(b[at + 1]);
+}
+
+std::uint32_t be32(std::string_view b, std::size_t at) { return std::uint32_t(be16(b, at)) << 16 | be16(b, at + 2); }
+
+// The sizes are read here rather than by stb_image, which calls pictures of more
+// than about a billion pixels unreadable where they are only too large.
+result<pictureSize> pngHeader(std::string_view b) {
+    if (b.size() < 24 || be32(b, 8) != 13 || b.substr(12, 4) != "IHDR") return unreadable();
+    std::uint32_t w = be32(b, 16), h = be32(b, 20);
+    if (w < 1 || h < 1 || w > INT_MAX || h > INT_MAX) return unreadable();
+    return pictureSize{static_cast<int>(w), static_cast<int>(h)};
+}
+
+// Walks the markers up to the frame header.
+result<pictureSize> jpegHeader(std::string_view b) {
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (static_cast<unsigned char>(b[at]) != 0xFF) return unreadable();
+        unsigned marker = static_cast<unsigned char>(b[at + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return unreadable();  // no frame before the image data
+        std::size_t length = be16(b, at + 2);
+        if (length < 2) return unreadable();
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 8 || at + 9 > b.size()) return unreadable();
+            int h = static_cast<int>(be16(b, at + 5)), w = static_cast<int>(be16(b, at + 7));
+            if (w < 1 || h < 1) return unreadable();
+            return pictureSize{w, h};
+        }
+        at += 2 + length;
+    }
+    return unreadable();
+}
+
+}  // namespace
+
+pictureFormat pictureFormatOf(std::string_view bytes) {
+    if (startsWith(bytes, "\xFF\xD8\xFF")) return pictureFormat::jpeg;
+    if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) return pictureFormat::png;
+    if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) return pictureFormat::gif;
+    if (bytes.size() >= 12 && startsWith(bytes, "RIFF") && bytes.substr(8, 4) == "WEBP") return pictureFormat::webp;
+    return pictureFormat::unknown;
+}
+
+result<pictureSize> readPictureHeader(std::string_view bytes) {
+    switch (pictureFormatOf(bytes)) {
+    case pictureFormat::jpeg:
+        return jpegHeader(bytes);
+    case pictureFormat::png:
+        return pngHeader(bytes);
+    case pictureFormat::gif:
+        return stbHeader(bytes);
+    case pictureFormat::webp:
+        return readWebPHeader(bytes);
+    case pictureFormat::unknown:
+        break;
+    }
+    return unreadable();
+}
+
+result<rgbaImage> decodePicture(std::string_view bytes) {
+    switch (pictureFormatOf(bytes)) {
+    case pictureFormat::jpeg:
+    case pictureFormat::png:
+    case pictureFormat::gif:
+        return stbDecode(bytes);
+    case pictureFormat::webp: {
+        auto header = readWebPHeader(bytes);
+        if (!header) return error{header.message()};
+        if (!sizeAllowed(header->width, header->height)) return unreadable();
+        return decodeWebP(bytes);
+    }
+    case pictureFormat::unknown:
+        break;
+    }
+    return unreadable();
+}
+
+result<rgbaImage> decodeJPEG(std::string_view bytes) {
+    if (pictureFormatOf(bytes) != pictureFormat::jpeg) return unreadable();
+    return stbDecode(bytes);
+}
+
+result<std::string> encodeJPEG(const rgbaImage& pic, int quality) {
+    // JPEG stores each side in 16 bits.
+    if (pic.width < 1 || pic.height < 1 || pic.width > 65535 || pic.height > 65535 ||
+        pic.pix.size() != static_cast<std::size_t>(pic.width) * pic.height * 4)
+        return error{"encodage JPEG impossible : image vide ou trop grande"};
+    if (quality < 1) quality = 1;
+    if (quality > 100) quality = 100;
+    std::string out;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_jpg_to_func(append, &out, pic.width, pic.height, 4, pic.pix.data(), quality) || out.empty())
+        return error{"encodage JPEG impossible"};
+    return out;
+}
+
+}  // namespace kalmeo

@@ -1,0 +1,317 @@
+#include "render/raster_painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/sprite.hpp"
+#include "render/text_layout.hpp"
+
+namespace kalmeo {
+
+namespace {
+
+// A premultiplied colour packed as the four bytes of one pixel in memory order.
+struct premul {
+    std::uint32_t packed;
+    unsigned a;
+};
+
+inline std::uint32_t pack(unsigned b0, unsigned b1, unsigned b2, unsigned b3) {
+    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(b0), static_cast<std::uint8_t>(b1),
+                             static_cast<std::uint8_t>(b2), static_cast<std::uint8_t>(b3)};
+    std::uint32_t v;
+    std::memcpy(&v, bytes, 4);
+    return v;
+}
+
+premul premultiply(std::uint32_t colour, bool bgr) {
+    unsigned a = colour >> 24, r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    r = r * a / 255;
+    g = g * a / 255;
+    b = b * a / 255;
+    return {bgr ? pack(b, g, r, a) : pack(r, g, b, a), a};
+}
+
+inline unsigned div255(unsigned x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+// All four bytes of v times k / 255, rounded, two bytes per multiplication.
+inline std::uint32_t scaleBytes(std::uint32_t v, unsigned k) {
+    std::uint32_t lo = (v & 0x00FF00FFu) * k + 0x00800080u;
+    std::uint32_t hi = ((v >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+    lo = ((lo + ((lo >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    hi = (hi + ((hi >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return lo | hi;
+}
+
+
+// Pixels seen as 32-bit words; the type may alias the bytes it is read from.
+typedef std::uint32_t __attribute__((may_alias)) pixelWord;
+
+#if defined(__SSE2__)
+// Eight 16-bit products x × k + 128 brought back to bytes: (t + (t >> 8)) >> 8,
+// the same rounding as scaleBytes.
+inline __m128i div255Epi16(__m128i t) { return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8); }
+#endif
+
+// Source-over of a premultiplied pixel s of alpha sa onto n pixels from d.
+inline void blendRun(std::uint8_t* d, int n, std::uint32_t s, unsigned sa) {
+    auto* p = reinterpret_cast<pixelWord*>(d);
+    if (sa == 255) {
+        for (int i = 0; i < n; ++i) p[i] = s;
+        return;
+    }
+    const unsigned inv = 255 - sa;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i k = _mm_set1_epi16(static_cast<short>(inv)), src = _mm_set1_epi32(static_cast<int>(s));
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i lo = div255Epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), k), half));
+        __m128i hi = div255Epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), k), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), src));
+    }
+#endif
+    for (; i < n; ++i) p[i] = s + scaleBytes(p[i], inv);
+}
+
+// Source-over of n premultiplied pixels from s onto d, each with its own alpha.
+inline void compositeRun(std::uint8_t* d, const std::uint8_t* s, int n) {
+    auto* dp = reinterpret_cast<pixelWord*>(d);
+    const auto* sp = reinterpret_cast<const pixelWord*>(s);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
+        __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+        // 255 − alpha of each source pixel, in all four lanes of that pixel.
+        __m128i klo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF));
+        __m128i khi = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF));
+        __m128i lo = div255Epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), klo), half));
+        __m128i hi = div255Epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), khi), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), sv));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t v = sp[i];
+        const unsigned a = v >> 24 & 0xFF;
+        if (a == 0) continue;
+        dp[i] = a == 255 ? v : v + scaleBytes(dp[i], 255 - a);
+    }
+}
+
+double signedArea(const polygon& p) {
+    double sum = 0;
+    for (std::size_t i = 0, n = p.size(); i < n; ++i) {
+        const pt& a = p[i];
+        const pt& b = p[(i + 1) % n];
+        sum += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return sum / 2;
+}
+
+pt arcPoint(float cx, float cy, float r, float degrees) {
+    double a = static_cast<double>(degrees) * std::numbers::pi / 180.0;
+    return {static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a))};
+}
+
+polygon circle(float cx, float cy, float r) {
+    polygon p = arcPts(cx, cy, r, 0, 360);
+    p.pop_back();
+    return p;
+}
+
+// Floor division of 1/64 pixel units into a pixel and a quarter-pixel phase.
+inline void splitPosition(int v64, int& pixel, int& quarter) {
+    int p = v64 >= 0 ? v64 / 64 : -((-v64 + 63) / 64);
+    int q = ((v64 - p * 64) * 4 + 32) / 64;
+    if (q == 4) {
+        ++p;
+        q = 0;
+    }
+    pixel = p;
+    quarter = q;
+}
+
+}  // namespace
+
+polygon arcPts(float cx, float cy, float r, float start, float sweep) {
+    int n = std::max(8, static_cast<int>(std::floor(std::max(24.0, 1.2 * r) * std::fabs(static_cast<double>(sweep)) /
+                                                    360.0)));
+    polygon p;
+    p.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        float a = start + static_cast<float>(i) * sweep / static_cast<float>(n);
+        p.push_back(arcPoint(cx, cy, r, a));
+    }
+    return p;
+}
+
+void rasterPainter::fill(std::uint32_t colour, const std::vector<polygon>& outlines,
+                         const std::vector<polygon>& holes) {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const auto& o : outlines) {
+        if (o.size() < 3) continue;
+        for (const pt& q : o) {
+            minX = std::min(minX, q.x);
+            minY = std::min(minY, q.y);
+            maxX = std::max(maxX, q.x);
+            maxY = std::max(maxY, q.y);
+        }
+    }
+    if (!(minX <= maxX && minY <= maxY)) return;  // no outline of 3 points, or NaN
+    const int bx0 = static_cast<int>(std::max<double>(0, std::floor(minX)));
+    const int by0 = static_cast<int>(std::max<double>(0, std::floor(minY)));
+    const int bx1 = static_cast<int>(std::min<double>(img.width, std::ceil(maxX)));
+    const int by1 = static_cast<int>(std::min<double>(img.height, std::ceil(maxY)));
+    if (bx0 >= bx1 || by0 >= by1) return;
+
+    r.reset(bx1 - bx0, by1 - by0);
+    const float ox = static_cast<float>(bx0), oy = static_cast<float>(by0);
+    auto add = [&](const polygon& p, bool positive) {
+        if (p.size() < 3) return;
+        bool reversed = (signedArea(p) < 0) == positive;
+        const std::size_t n = p.size();
+        auto at = [&](std::size_t i) -> const pt& { return reversed ? p[n - 1 - i] : p[i]; };
+        r.moveTo(at(0).x - ox, at(0).y - oy);
+        for (std::size_t i = 1; i < n; ++i) r.lineTo(at(i).x - ox, at(i).y - oy);
+        r.closePath();
+    };
+    for (const auto& o : outlines) add(o, true);
+    for (const auto& h : holes) add(h, false);
+
+    const premul src = premultiply(colour, bgr);
+    r.sweep([&](int y, int x0, int x1, float coverage) {
+        const unsigned k = static_cast<unsigned>(coverage * 255.0f + 0.5f);
+        if (k == 0 || src.a == 0) return;
+        std::uint8_t* d = img.row(by0 + y) + static_cast<std::ptrdiff_t>(bx0 + x0) * 4;
+        if (k == 255) blendRun(d, x1 - x0, src.packed, src.a);
+        else blendRun(d, x1 - x0, scaleBytes(src.packed, k), div255(src.a * k));
+    });
+}
+
+void rasterPainter::disc(std::uint32_t colour, rectF rc) {
+    fill(colour, {circle(rc.X + rc.W / 2, rc.Y + rc.H / 2, rc.W / 2)}, {});
+}
+
+void rasterPainter::ellipse(std::uint32_t colour, float width, rectF rc) {
+    const float cx = rc.X + rc.W / 2, cy = rc.Y + rc.H / 2, radius = rc.W / 2, hw = width / 2;
+    std::vector<polygon> holes;
+    // A stroke wider than the circle leaves no hole at all.
+    if (radius - hw > 0) holes.push_back(circle(cx, cy, radius - hw));
+    fill(colour, {circle(cx, cy, radius + hw)}, holes);
+}
+
+void rasterPainter::arc(std::uint32_t colour, float width, rectF rc, float start, float sweep) {
+    const float cx = rc.X + rc.W / 2, cy = rc.Y + rc.H / 2, radius = rc.W / 2, hw = width / 2;
+    polygon band = arcPts(cx, cy, radius + hw, start, sweep);
+    // Past the centre the inner edge would fold over; it stops at the centre.
+    polygon inner = arcPts(cx, cy, std::max(0.0f, radius - hw), start, sweep);
+    band.insert(band.end(), inner.rbegin(), inner.rend());
+    polygon mid = arcPts(cx, cy, radius, start, sweep);
+    fill(colour, {band, circle(mid.front().x, mid.front().y, hw), circle(mid.back().x, mid.back().y, hw)}, {});
+}
+
+void rasterPainter::line(std::uint32_t colour, float width, float x1, float y1, float x2, float y2) {
+    const float hw = width / 2;
+    const float dx = x2 - x1, dy = y2 - y1;
+    if (dx == 0 && dy == 0) {
+        // One dot: the same circle twice would double its anti-aliased rim.
+        fill(colour, {circle(x1, y1, hw)}, {});
+        return;
+    }
+    const double len = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+    const float nx = static_cast<float>(-dy * hw / len), ny = static_cast<float>(dx * hw / len);
+    polygon body{{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
+    fill(colour, {circle(x1, y1, hw), circle(x2, y2, hw), body}, {});
+}
+
+void rasterPainter::rect(std::uint32_t colour, rectF rc) {
+    fill(colour, {{{rc.X, rc.Y}, {rc.X + rc.W, rc.Y}, {rc.X + rc.W, rc.Y + rc.H}, {rc.X, rc.Y + rc.H}}}, {});
+}
+
+void rasterPainter::sky(float day, float glowX) {
+    if (!img.pix || img.stride < 1) return;
+    const std::size_t bytes = static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.height);
+    skyBuf.paint({img.pix, bytes}, img.stride, img.width, img.height, bgr, day, glowX);
+}
+
+void rasterPainter::image(sprite& s, rectF rc, std::uint32_t tint) {
+    bool mirrored = rc.W < 0;
+    float x = rc.X, w = rc.W;
+    if (mirrored) {
+        x += w;
+        w = -w;
+    }
+    long x0 = std::lround(x), x1 = std::lround(x + w), y0 = std::lround(rc.Y), y1 = std::lround(rc.Y + rc.H);
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    if (x0 == x1 || y0 == y1) return;
+    // Nothing to ask the sprite for when the picture lies wholly off the image.
+    if (x1 <= 0 || y1 <= 0 || x0 >= img.width || y0 >= img.height) return;
+    auto copy = s.scaledRGBA(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), bgr, mirrored, tint);
+    if (!copy || copy->pix.empty()) return;
+
+    const long cx0 = std::max<long>(x0, 0), cx1 = std::min<long>(x1, img.width);
+    const long cy0 = std::max<long>(y0, 0), cy1 = std::min<long>(y1, img.height);
+    for (long y = cy0; y < cy1; ++y) {
+        const std::uint8_t* sp = copy->row(static_cast<int>(y - y0)) + (cx0 - x0) * 4;
+        compositeRun(img.row(static_cast<int>(y)) + cx0 * 4, sp, static_cast<int>(cx1 - cx0));
+    }
+}
+
+float rasterPainter::text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rc,
+                          int flags) {
+    if (!fonts) return 0;
+    fontFace& face = fonts->face(role, size);
+    const int lineHeight = face.lineHeight();
+    const int maxWidth = static_cast<int>(rc.W * 64);
+    const auto lines = wrapText(face, s, maxWidth);
+    const int count = static_cast<int>(lines.size());
+    int top = static_cast<int>(rc.Y * 64);
+    if (flags & textMiddle) top += (static_cast<int>(rc.H * 64) - lineHeight * count) / 2;
+    const int left = static_cast<int>(rc.X * 64);
+    for (int i = 0; i < count; ++i) {
+        int x = (flags & textLeft) ? left : (maxWidth - measureText(face, lines[i])) / 2 + left;
+        drawLine(face, lines[i], x, top + i * lineHeight + face.ascent(), colour);
+    }
+    return static_cast<float>(count * lineHeight) / 64.0f;
+}
+
+void rasterPainter::drawLine(fontFace& face, std::string_view line, int x, int baseline, std::uint32_t colour) {
+    const premul src = premultiply(colour, bgr);
+    if (src.a == 0) return;
+    int py = 0, qy = 0;
+    splitPosition(baseline, py, qy);
+    int pen = x, prev = -1;
+    for (std::size_t i = 0; i < line.size();) {
+        int g = face.glyphIndex(nextCodepoint(line, i));
+        if (prev >= 0) pen += face.kerning(prev, g);
+        prev = g;
+        int px = 0, qx = 0;
+        splitPosition(pen, px, qx);
+        pen += face.advance(g);
+        const glyphBitmap& b = face.bitmap(g, qx, qy);
+        const int gx = px + b.left, gy = py + b.top;
+        const int xa = std::max(0, gx), xb = std::min(img.width, gx + b.width);
+        const int ya = std::max(0, gy), yb = std::min(img.height, gy + b.height);
+        for (int y = ya; y < yb; ++y) {
+            const std::uint8_t* cov = b.coverage.data() + static_cast<std::size_t>(y - gy) * b.width;
+            std::uint8_t* row = img.row(y);
+            for (int xx = xa; xx < xb; ++xx)
+                if (unsigned k = cov[xx - gx])
+                    blendRun(row + 4 * xx, 1, k == 255 ? src.packed : scaleBytes(src.packed, k),
+                             k == 255 ? src.a : div255(src.a * k));
+        }
+    }
+}
+
+}  // namespace kalmeo

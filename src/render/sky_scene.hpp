@@ -1,0 +1,45 @@
+#pragma once
+// What stands on the painted sky, drawn through the painter on every frame: stars
+// at night, the moon with its halo, the sun by day, drifting clouds, and the
+// small sun that rides on the countdown ring.
+#include "base/time.hpp"
+#include "render/painter.hpp"
+
+namespace kalmeo {
+
+struct breakState;
+
+struct skyPlacement {
+    float moonX = 0;
+    float moonY = 0;
+    float moonR = 0;
+    float sunX = 0;
+    float sunY = 0;
+    float sunR = 0;
+    float cloudFloor = 0;  // clouds keep above this line
+};
+
+// Moon in the left margin, sun in the middle of the right margin (below the
+// bottom edge at night), from the screen size, layout scale, central column and
+// the top of the countdown ring.
+skyPlacement placeSky(float width, float height, float scale, float centreX, float halfColumn, float ringTop,
+                      float day);
+
+// Twinkling stars, the same field in every frame of a break; none near the ring.
+void drawStars(painter& p, const breakState& state, instant now, float width, float height, float scale,
+               float centreX, float ringCentreY, float ringRadius, float day);
+
+// Moon, then sun, then clouds.
+void drawSkyElements(painter& p, const breakState& state, instant now, float width, float height, float scale,
+                     float day, const skyPlacement& place);
+void drawClouds(painter& p, const breakState& state, instant now, float width, float height, float scale, float day,
+                const skyPlacement& place);
+
+// The sun marker at the moving end of the countdown arc.
+void drawSun(painter& p, float x, float y, float scale);
+
+// Seeds of the per-break generators.
+inline constexpr std::uint64_t starSeed = 24301;
+inline constexpr std::uint64_t cloudSeed = 49421;
+
+}  // namespace kalmeo

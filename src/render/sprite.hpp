@@ -1,0 +1,45 @@
+#pragma once
+// Pictures compiled into the program, decoded once per file and kept for the life
+// of the process, with scaled copies cached per size for the painters.
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "render/image.hpp"
+
+namespace kalmeo {
+
+struct sprite {
+    struct scaleKey {
+        int width;
+        int height;
+        int flags;  // 1 = blue-green-red order, 2 = mirrored
+        std::uint32_t tint;
+        auto operator<=>(const scaleKey&) const = default;
+    };
+
+    rgbaImage img;                 // straight alpha, origin (0, 0)
+    std::shared_ptr<void> native;  // made by the GDI+ painter the first time it draws the sprite
+    std::mutex mu;                 // guards scaled
+    std::map<scaleKey, std::shared_ptr<const rgbaImage>> scaled;
+
+    // A copy of exactly width × height, premultiplied, resampled with Catmull-Rom,
+    // in blue-green-red order when bgr, mirrored horizontally, multiplied by tint
+    // (0xAARRGGBB; 0xFFFFFFFF = none). Cached; at most 12 sizes are kept.
+    std::shared_ptr<const rgbaImage> scaledRGBA(int width, int height, bool bgr, bool mirrored, std::uint32_t tint);
+};
+
+inline constexpr std::size_t maxScaledCopies = 12;
+
+// A PNG of the embedded assets ("assets/poses/joie.png"); nullptr when it is missing
+// or does not decode. Decoded once; failures are remembered too.
+sprite* loadSprite(std::string_view path);
+// The illustration "assets/illustrations/" + name + ".jpg", the same way.
+sprite* pictureSprite(std::string_view name);
+// Whether the process-wide cache has an entry (a sprite or a remembered failure).
+bool spriteCached(std::string_view path);
+
+}  // namespace kalmeo

@@ -1,0 +1,91 @@
+#include "render/text_layout.hpp"
+
+namespace kalmeo {
+
+char32_t nextCodepoint(std::string_view s, std::size_t& i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b = byte(i);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char n = byte(i + k);
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (n & 0x3F);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return c;
+}
+
+namespace {
+
+struct measured {
+    int width = 0;
+    int first = -1;  // glyph of the first and last characters, -1 when empty
+    int last = -1;
+};
+
+measured measure(fontFace& face, std::string_view text) {
+    measured m;
+    for (std::size_t i = 0; i < text.size();) {
+        int g = face.glyphIndex(nextCodepoint(text, i));
+        if (m.last >= 0) m.width += face.kerning(m.last, g);
+        else m.first = g;
+        m.width += face.advance(g);
+        m.last = g;
+    }
+    return m;
+}
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+}  // namespace
+
+int measureText(fontFace& face, std::string_view text) { return measure(face, text).width; }
+
+std::vector<std::string> wrapText(fontFace& face, std::string_view text, int maxWidth) {
+    std::vector<std::string> lines;
+    std::string line;
+    measured lineM;
+    const int space = face.glyphIndex(U' ');
+    const int spaceAdvance = face.advance(space);
+
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSeparator(text[i])) ++i;
+        std::size_t start = i;
+        while (i < text.size() && !isSeparator(text[i])) ++i;
+        if (i == start) break;
+        std::string_view word = text.substr(start, i - start);
+        measured w = measure(face, word);
+        if (line.empty()) {
+            line = word;
+            lineM = w;
+            continue;
+        }
+        // The width of line + " " + word, built from the parts: kerning only acts
+        // between neighbours, so this equals measuring the joined text.
+        int joined = lineM.width + face.kerning(lineM.last, space) + spaceAdvance + face.kerning(space, w.first) +
+                     w.width;
+        if (joined > maxWidth) {
+            lines.push_back(std::move(line));
+            line = word;
+            lineM = w;
+        } else {
+            line += ' ';
+            line += word;
+            lineM.width = joined;
+            lineM.last = w.last;
+        }
+    }
+    lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace kalmeo

@@ -1,0 +1,278 @@
+#include "shell/app.hpp"
+
+#include <cctype>
+
+#include "overlay/break_screen.hpp"
+
+namespace kalmeo {
+
+namespace {
+constexpr duration demonstrationLength = 12s;
+constexpr duration demonstrationDelay = 3s;
+constexpr duration stillRepaint = 250ms;
+constexpr duration topmostPeriod = 1s;
+}  // namespace
+
+std::string upperFirst(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+App::App(platformPorts ports, std::filesystem::path dataDir, std::function<instant()> clock)
+    : ports_(ports), dataDir_(std::move(dataDir)), clock_(std::move(clock)), watcher_(configPath(dataDir_)) {
+    picker.clock = clock_;
+}
+
+void App::start(bool demonstration, bool greet) {
+    sched.cfg = loadConfig(dataDir_);
+    watcher_.changed();
+    ports_.tray->addTrayIcon();
+    lastTip_.clear();
+    instant t = clock_();
+    if (demonstration) {
+        sched.next = t + demonstrationDelay;
+        sched.warned = true;
+        sched.testPending = true;
+    } else {
+        sched.reschedule(t);
+        if (greet)
+            notify("Kalmeo veille sur toi",
+                   upperFirst(sched.status(t, false)) + ". Clique sur l'icône pour les réglages.");
+    }
+    updateTip();
+}
+
+void App::tick() {
+    instant t = clock_();
+    if (watcher_.changed()) sched.setConfig(t, loadConfig(dataDir_));
+    if (brk_) return;
+    tickResult r = sched.tick(t, ports_.system->idleTime());
+    switch (r.action) {
+        case actWarn: {
+            std::string text = "Termine tranquillement ce que tu fais.";
+            if (sched.canSnooze()) text += " Clique ici pour la reporter de 5 minutes.";
+            notify("Pause dans " + humanDuration(r.length), text);
+            warnPending = true;
+            break;
+        }
+        case actStart:
+            startBreak(r.length);
+            return;
+        case actHold:
+            notify("Pause en attente", "Tu sembles en réunion ou en plein écran : la pause viendra une minute après.");
+            warnPending = false;
+            break;
+        case actNothing:
+            break;
+    }
+    updateTip();
+}
+
+void App::onMessage(int message, int event) {
+    switch (message) {
+        case msgTrayCallback:
+            if (event == trayLeftUp || event == trayRightUp) showMenu();
+            if (event == trayBalloonClicked) snoozeFromNotification();
+            break;
+        case msgTestBreak:
+            startBreak(demonstrationLength);
+            break;
+        case msgQuit:
+            quit();
+            break;
+        default:
+            break;
+    }
+}
+
+void App::onResume() {
+    if (!brk_) sched.reschedule(clock_());
+}
+
+std::string App::currentStatus() { return sched.status(clock_(), brk_ != nullptr); }
+
+std::string App::statusText() const {
+    std::lock_guard lock(statusMutex_);
+    return status_;
+}
+
+void App::updateTip() {
+    std::string s = currentStatus();
+    {
+        std::lock_guard lock(statusMutex_);
+        status_ = s;
+    }
+    std::string tip = "Kalmeo · " + s;
+    if (tip == lastTip_) return;
+    lastTip_ = tip;
+    ports_.tray->setTip(tip);
+}
+
+void App::notify(const std::string& title, const std::string& text) { ports_.tray->notify(title, text); }
+
+std::vector<menuEntry> App::menuEntries() {
+    instant t = clock_();
+    bool paused = suspended(t);
+    std::vector<menuEntry> m;
+    m.push_back({upperFirst(sched.status(t, brk_ != nullptr)), 0, true});
+    m.push_back({"", 0, false, false, true});
+    m.push_back({"Faire une pause maintenant", cmdBreakNow});
+    m.push_back({"Reporter la prochaine pause de 5 min", cmdSnooze, !sched.canSnooze() || paused || brk_});
+    m.push_back({paused ? "Reprendre" : "Suspendre pendant 1 heure", cmdSuspend});
+    m.push_back({"", 0, false, false, true});
+    m.push_back({"Quitter", cmdQuit});
+    return m;
+}
+
+void App::showMenu() {
+    int chosen = ports_.tray->showMenu(menuEntries());
+    instant t = clock_();
+    switch (chosen) {
+        case cmdBreakNow:
+            startBreak(fromMinutes(sched.cfg.BreakMinutes));
+            break;
+        case cmdSnooze:
+            sched.snooze(t);
+            updateTip();
+            break;
+        case cmdSuspend:
+            if (suspended(t)) {
+                sched.pausedUntil = instant();
+                sched.reschedule(t);
+            } else {
+                sched.pausedUntil = t + 1h;
+            }
+            updateTip();
+            break;
+        case cmdQuit:
+            quit();
+            break;
+        default:
+            break;
+    }
+}
+
+void App::snoozeFromNotification() {
+    if (!warnPending || brk_ || !sched.canSnooze()) return;
+    warnPending = false;
+    sched.snooze(clock_());
+    notify("Pause reportée de 5 minutes", upperFirst(currentStatus()) + ".");
+    updateTip();
+}
+
+void App::startBreak(duration length) {
+    if (brk_) return;
+    instant t = clock_();
+    const Config& cfg = sched.cfg;
+    auto b = std::make_unique<Break>();
+    b->state = newBreakState(t, length, picker.pick(cfg));
+    b->prevFg = ports_.overlays->foregroundWindow();
+    b->lastTop = t;
+    b->state.character = cfg.Character;
+    b->state.landscape = cfg.Decor == "paysage" || cfg.Decor == "images";
+    b->state.canSnooze = sched.canSnooze() && length != demonstrationLength;
+    warnPending = false;
+    brk_ = std::move(b);
+
+    for (const auto& r : ports_.overlays->monitors()) {
+        windowId w = ports_.overlays->createOverlay(r);
+        if (w) brk_->windows.push_back(w);
+    }
+    if (brk_->windows.empty()) {
+        brk_.reset();
+        sched.reschedule(t);
+        return;
+    }
+    brk_->hooked = ports_.overlays->installKeyboardHook();
+    ports_.overlays->forceForeground(brk_->windows.front());
+    ports_.overlays->startAnimationTimer();
+    updateTip();
+}
+
+void App::endBreak() {
+    if (!brk_) return;
+    // Forget the break first: paints and key events from now on see none.
+    std::unique_ptr<Break> b = std::move(brk_);
+    ports_.overlays->stopAnimationTimer();
+    if (b->hooked) ports_.overlays->removeKeyboardHook();
+    for (windowId w : b->windows) ports_.overlays->destroyOverlay(w);
+    if (b->prevFg) ports_.overlays->restoreForeground(b->prevFg);
+    instant t = clock_();
+    if (b->state.snoozedAt.isSet()) {
+        sched.snooze(t);
+        notify("Pause reportée de 5 minutes", "Kalmeo revient dans 5 minutes.");
+    } else {
+        sched.reschedule(t);
+    }
+    updateTip();
+}
+
+void App::invalidateAll() {
+    for (windowId w : brk_->windows) ports_.overlays->invalidate(w);
+}
+
+void App::keepOnTop(instant t) {
+    brk_->lastTop = t;
+    for (windowId w : brk_->windows) ports_.overlays->raiseTopmost(w);
+    windowId fg = ports_.overlays->foregroundWindow();
+    if (std::find(brk_->windows.begin(), brk_->windows.end(), fg) == brk_->windows.end())
+        ports_.overlays->forceForeground(brk_->windows.front());
+}
+
+void App::animate() {
+    if (!brk_) {
+        ports_.overlays->stopAnimationTimer();
+        return;
+    }
+    instant t = clock_();
+    stepResult s = brk_->state.step(t, sched.cfg.AllowSkip);
+    if (s.done) {
+        endBreak();
+        return;
+    }
+    auto alpha = static_cast<std::uint8_t>(s.opacity * 255);
+    if (alpha != brk_->alpha) {
+        brk_->alpha = alpha;
+        for (windowId w : brk_->windows) ports_.overlays->setOpacity(w, alpha);
+    }
+    bool holding = brk_->state.holdingEsc();
+    bool moving = holding;
+    if (moving || holding != brk_->escShown || t - brk_->lastPaint >= stillRepaint) {
+        brk_->escShown = holding;
+        brk_->lastPaint = t;
+        invalidateAll();
+    }
+    if (brk_->state.phase != fadingOut && t - brk_->lastTop >= topmostPeriod) keepOnTop(t);
+}
+
+bool App::onKey(bool down, int key) {
+    if (!brk_) return false;
+    instant t = clock_();
+    constexpr int vkEscape = 27, vkLeftWin = 91, vkRightWin = 92, vkR = 82;
+    if (key == vkEscape) {
+        if (down) {
+            brk_->state.escPress(t);
+        } else {
+            brk_->state.escRelease(t);
+        }
+        return true;
+    }
+    if (key == vkLeftWin || key == vkRightWin) return true;
+    bool taken = false;
+    if (down && key == vkR) taken = brk_->state.requestSnooze(t);
+    if (taken) invalidateAll();
+    return down;
+}
+
+bool App::paint(painter& p, float width, float height, float scale) {
+    if (!brk_) return false;
+    drawBreak(p, brk_->state, clock_(), sched.cfg.AllowSkip, width, height, scale);
+    return true;
+}
+
+void App::quit() {
+    endBreak();
+    ports_.system->closeMainWindow();
+}
+
+}  // namespace kalmeo

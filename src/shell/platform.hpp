@@ -1,0 +1,83 @@
+#pragma once
+// What the application needs from the operating system, named in its own terms.
+// The Windows backend implements it with the Win32 API; tests use a fake.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/time.hpp"
+
+namespace kalmeo {
+
+struct screenRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const screenRect&) const = default;
+};
+
+using windowId = std::uintptr_t;  // an opaque window handle; 0 is none
+
+struct menuEntry {
+    std::string text;
+    int id = 0;
+    bool greyed = false;
+    bool checked = false;
+    bool separator = false;
+    bool operator==(const menuEntry&) const = default;
+};
+
+// The notification-area icon, its tooltip, balloons and menu.
+class trayPort {
+public:
+    virtual ~trayPort() = default;
+    virtual void addTrayIcon() = 0;  // tooltip "Kalmeo"
+    virtual void removeTrayIcon() = 0;
+    virtual void setTip(const std::string& tip) = 0;
+    virtual void notify(const std::string& title, const std::string& text) = 0;
+    // Shows the menu at the mouse pointer; gives the chosen id, 0 when dismissed.
+    virtual int showMenu(const std::vector<menuEntry>& entries) = 0;
+};
+
+// The break's topmost, layered windows, one per monitor, and the keyboard hook.
+class overlayPort {
+public:
+    virtual ~overlayPort() = default;
+    virtual std::vector<screenRect> monitors() = 0;
+    // A window covering the rectangle, shown with opacity 0; 0 when it could not be made.
+    virtual windowId createOverlay(const screenRect& r) = 0;
+    virtual void destroyOverlay(windowId w) = 0;
+    virtual void setOpacity(windowId w, std::uint8_t alpha) = 0;
+    virtual void invalidate(windowId w) = 0;
+    virtual void raiseTopmost(windowId w) = 0;
+    virtual windowId foregroundWindow() = 0;
+    virtual void forceForeground(windowId w) = 0;
+    // Gives the focus back to a window from before the break, if it still exists.
+    virtual void restoreForeground(windowId w) = 0;
+    virtual bool installKeyboardHook() = 0;
+    virtual void removeKeyboardHook() = 0;
+    virtual void startAnimationTimer() = 0;  // every 16 ms: animate
+    virtual void stopAnimationTimer() = 0;
+};
+
+// Messages the main window handles; posting them is safe from any thread.
+enum appMessage : int {
+    msgTrayCallback = 32769,
+    msgOpenSettings = 32770,
+    msgTestBreak = 32771,
+    msgQuit = 32772,
+};
+
+class systemPort {
+public:
+    virtual ~systemPort() = default;
+    virtual duration idleTime() = 0;
+    virtual void post(appMessage m) = 0;
+    virtual void closeMainWindow() = 0;  // ends the message loop
+};
+
+struct platformPorts {
+    trayPort* tray = nullptr;
+    overlayPort* overlays = nullptr;
+    systemPort* system = nullptr;
+};
+
+}  // namespace kalmeo

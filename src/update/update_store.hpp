@@ -1,0 +1,90 @@
+#pragma once
+// Once a day the product web site is asked for its latest version; the answer is
+// kept in "mise-a-jour.json", announced once by a notification and shown in the panel.
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/time.hpp"
+#include "scheduling/config.hpp"
+#include "update/site.hpp"
+
+namespace kalmeo {
+
+struct updateState {
+    instant Checked;  // the time given to the call that made the last successful check
+    std::string Latest;     // the latest version the site reported, exactly as received
+    std::string Announced;  // the version already announced by a notification
+    bool operator==(const updateState&) const = default;
+};
+
+struct updateInfo {
+    std::string Version;
+    std::string Page;
+};
+
+struct updateAnnouncement {
+    std::string Title;
+    std::string Text;
+};
+
+inline constexpr auto updateCheckLimit = std::chrono::seconds(15);
+inline constexpr auto updateCheckEvery = std::chrono::hours(24);
+
+std::filesystem::path updatePath(const std::filesystem::path& dir = configDir());
+
+// RFC 3339 with the fraction of a second and the local zone's offset; the unset
+// instant is written as "0001-01-01T00:00:00Z".
+std::string rfc3339(instant t);
+std::optional<instant> parseRfc3339(std::string_view text);
+
+std::string updateStateText(const updateState& s);
+// Nothing when the text is not a JSON object of the expected types.
+std::optional<updateState> decodeUpdateState(std::string_view text);
+
+// The latest version named by the site's version file, as received; nothing on a
+// network error, a time-out, another status than 200, bad JSON or a text that is
+// not a version.
+std::optional<std::string> fetchLatestVersion(const std::string& site = productSite(),
+                                              duration limit = updateCheckLimit);
+
+class updateStore {
+public:
+    using fetcher = std::function<std::optional<std::string>()>;
+
+    // An empty fetcher asks the site with fetchLatestVersion.
+    explicit updateStore(std::filesystem::path file = updatePath(), fetcher fetch = {},
+                         std::string site = productSite());
+
+    // The stored state; the zero state when the file is missing or does not decode.
+    // Callers hold mu.
+    updateState read() const;
+    // Saves the state; write errors are ignored. Callers hold mu.
+    void write(const updateState& s) const;
+
+    // Asks the site when at least a day has passed since the last successful check,
+    // or the clock was set back; a check already running makes this do nothing.
+    // The network is used without holding mu. Nothing happens when the user turned
+    // checks off or the program runs as a packaged app.
+    void checkIfDue(instant now, const Config& c, bool packaged);
+    // The newer version for the panel, if any.
+    std::optional<updateInfo> available(const Config& c, bool packaged);
+    // The notification of a newer version not announced yet; marks it announced.
+    std::optional<updateAnnouncement> announcement(const Config& c, bool packaged);
+
+    std::mutex mu;
+    bool busy = false;  // a check is running
+
+private:
+    std::filesystem::path file_;
+    fetcher fetch_;
+    std::string site_;
+};
+
+// The one store of the process, on the user's data directory.
+updateStore& updates();
+
+}  // namespace kalmeo

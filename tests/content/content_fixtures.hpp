@@ -1,0 +1,42 @@
+#pragma once
+// Sets the home country and the job for one test, with no detected country,
+// and puts both back afterwards.
+#include <ostream>
+#include <string>
+
+#include "content/card.hpp"
+#include "content/countries.hpp"
+#include "content/questions.hpp"
+#include "content/ids.hpp"
+#include "scheduling/config.hpp"
+
+namespace kalmeo {
+
+// Readable failures for the content records.
+inline void PrintTo(const Card& c, std::ostream* os) { *os << "{" << c.Category << " | " << c.Text << " | " << c.Source << "}"; }
+inline void PrintTo(const picture& p, std::ostream* os) { *os << "{" << p.name << " | " << p.caption << "}"; }
+inline void PrintTo(const Question& q, std::ostream* os) {
+    *os << "{" << q.Theme << " | " << q.Text << " | " << q.Choices.size() << " choix | " << q.Code << "}";
+}
+
+}  // namespace kalmeo
+
+namespace kalmeo::testing {
+
+class homeAndJob {
+public:
+    homeAndJob(std::string country, std::string job) {
+        setCountryDetector([] { return std::string(); });
+        Config c;
+        c.Country = std::move(country);
+        setHome(c);
+        setCurrentJob(job);
+    }
+    ~homeAndJob() {
+        setHome(Config{});
+        setCurrentJob("");
+        setCountryDetector(nullptr);
+    }
+};
+
+}  // namespace kalmeo::testing

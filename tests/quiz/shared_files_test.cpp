@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "base/files.hpp"
+#include "overlay/break_state.hpp"
+#include "quiz/learning.hpp"
+#include "quiz_fixtures.hpp"
+
+namespace kalmeo {
+namespace {
+
+using testing::plainQuestion;
+
+const instant t0 = utcInstant(2026, 10, 5, 14, 0, 0);
+
+// The application loads its progress once; a learning answer saved meanwhile must
+// survive the application's next answer, and the other way round.
+TEST(SharedFiles, AnswersFromABreakAndFromTheLearningTabBothCount) {
+    testing::scratchDir dir;
+    auto app = std::make_shared<Progress>(loadProgress(progressPath(dir.path())));
+
+    recordLearningAnswer(plainQuestion(1, "code"), true, t0, dir.path());
+    recordLearningAnswer(plainQuestion(2, "code"), false, t0, dir.path());
+
+    breakState b = newBreakState(t0, 5min, Card{});
+    b.startQuiz("pause", testing::plainQuestions());
+    ASSERT_TRUE(b.quiz);
+    b.quiz->progress = app;
+    ASSERT_TRUE(b.answer(b.quiz->cur->answer, t0 + 5s));  // same second as far as the file knows
+
+    recordLearningAnswer(plainQuestion(3, "sante"), true, t0 + 5s, dir.path());
+
+    Progress stored = loadProgress(progressPath(dir.path()));
+    EXPECT_EQ(stored.Answered, 4);
+    EXPECT_EQ(stored.Correct, 3);
+    EXPECT_EQ(stored.XP, 32);
+    EXPECT_EQ(stored.ByTheme, (std::map<std::string, std::int64_t>{{"code", 1}, {"culture", 1}, {"sante", 1}}));
+    EXPECT_EQ(stored.Badges.count("premiere"), 1u);
+    // The application's record caught up when it wrote.
+    EXPECT_EQ(app->Answered, 3);
+    EXPECT_EQ(loadProgressView(t0 + 6s, dir.path()).Answered, 4);
+}
+
+TEST(SharedFiles, ConcurrentWritersLoseNoAnswer) {
+    testing::scratchDir dir;
+    auto app = std::make_shared<Progress>(loadProgress(progressPath(dir.path())));
+    constexpr int perThread = 25;
+    constexpr int learningThreads = 3;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < perThread; ++i) app->recordAnswer("culture", i % 2 == 0, false, t0);
+    });
+    for (int k = 0; k < learningThreads; ++k)
+        threads.emplace_back([&, k] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < perThread; ++i)
+                recordLearningAnswer(plainQuestion(i, k == 0 ? "code" : "afrique"), true, t0, dir.path());
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+
+    Progress stored = loadProgress(progressPath(dir.path()));
+    EXPECT_EQ(stored.Answered, perThread * (1 + learningThreads));
+    EXPECT_EQ(stored.ByTheme["culture"], (perThread + 1) / 2);
+    EXPECT_EQ(stored.ByTheme["code"], perThread);
+    EXPECT_EQ(stored.ByTheme["afrique"], 2 * perThread);
+    EXPECT_EQ(stored.Correct, (perThread + 1) / 2 + learningThreads * perThread);
+    EXPECT_FALSE(std::filesystem::exists(progressPath(dir.path()).string() + ".tmp"));
+}
+
+TEST(SharedFiles, ConcurrentPickersKeepEveryPickInTheHistory) {
+    testing::scratchDir dir;
+    const themeSet themes{{"sante", true}, {"numerique", true}};  // no generator: every pick is recorded
+
+    quizPicker app;
+    app.store = quizHistoryPath(dir.path());
+    constexpr int perThread = 12;
+    std::mutex pickedLock;
+    std::set<std::string> picked;
+    auto note = [&](const std::optional<Question>& q) {
+        ASSERT_TRUE(q);
+        std::lock_guard lock(pickedLock);
+        picked.insert(q->key());
+    };
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < perThread; ++i) note(app.pick(themes));
+    });
+    for (int k = 0; k < 3; ++k)
+        threads.emplace_back([&] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < perThread; ++i) note(pickLearningQuestion(themes, dir.path()));
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+
+    seenTable stored = decodeHistory(readFile(quizHistoryPath(dir.path())).bytes);
+    ASSERT_FALSE(picked.empty());
+    for (const auto& key : picked) EXPECT_TRUE(stored.contains(key)) << key;
+    EXPECT_EQ(stored.size(), picked.size());
+}
+
+TEST(SharedFiles, ApplicationRecordIsNotRolledBackByADamagedFile) {
+    testing::scratchDir dir;
+    auto path = progressPath(dir.path());
+    Progress app = loadProgress(path);
+    app.recordAnswer("culture", true, false, t0);
+    app.recordAnswer("culture", true, false, t0);
+    ASSERT_TRUE(saveFileAtomic(path, "{ abîmé").ok());
+    app.recordAnswer("culture", false, false, t0);
+    Progress stored = loadProgress(path);
+    EXPECT_EQ(stored.Answered, 3);
+    EXPECT_EQ(stored.Correct, 2);
+}
+
+}  // namespace
+}  // namespace kalmeo

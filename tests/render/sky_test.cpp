@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <set>
+
+#include "overlay/break_state.hpp"
+#include "render/image.hpp"
+#include "render/pcg.hpp"
+#include "render/raster_painter.hpp"
+#include "render/recording_painter.hpp"
+#include "render/shadowed_text.hpp"
+#include "render/sky.hpp"
+#include "render/sky_scene.hpp"
+#include "render/sprite.hpp"
+
+namespace kalmeo {
+namespace {
+
+using test::paintCall;
+using test::recordingPainter;
+
+const instant t0 = utcInstant(2026, 5, 4, 21, 0, 0);
+
+std::vector<std::uint8_t> rendered(int w, int h, bool bgr, float day, float glowX) {
+    std::vector<std::uint8_t> pix(static_cast<std::size_t>(w) * h * 4);
+    renderSky(pix.data(), w, h, bgr, day, glowX);
+    return pix;
+}
+
+std::uint8_t expectedByte(float c, int x, int y) {
+    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const float v = c * 255 + (static_cast<float>(bayer[y & 3][x & 3]) + 0.5f) / 16;
+    return v >= 255 ? 255 : v <= 0 ? 0 : static_cast<std::uint8_t>(v);
+}
+
+TEST(Sky, ColoursAndStops) {
+    const rgbF c = hexRGB(0xFF8000);
+    EXPECT_FLOAT_EQ(c.r, 1);
+    EXPECT_FLOAT_EQ(c.g, 128.0f / 255);
+    EXPECT_FLOAT_EQ(c.b, 0);
+    struct stopCase {
+        float v, day;
+        int colour;
+    };
+    for (const auto& s : {stopCase{0, 0, 0x0A0C1A}, stopCase{0, 1, 0x16407A}, stopCase{0.55f, 0, 0x10112A},
+                          stopCase{0.55f, 1, 0x2763A3}, stopCase{1, 0, 0x1A1430}, stopCase{1, 1, 0x5E95C4}}) {
+        const rgbF got = skyBase(s.v, s.day), want = hexRGB(s.colour);
+        EXPECT_NEAR(got.r, want.r, 1e-6);
+        EXPECT_NEAR(got.g, want.g, 1e-6);
+        EXPECT_NEAR(got.b, want.b, 1e-6);
+    }
+    // Halfway between top and middle, halfway between night and day.
+    const rgbF mid = skyBase(0.275f, 0.5f);
+    const float top = (hexRGB(0x0A0C1A).b + hexRGB(0x16407A).b) / 2, middle = (hexRGB(0x10112A).b + hexRGB(0x2763A3).b) / 2;
+    EXPECT_NEAR(mid.b, (top + middle) / 2, 1e-6);
+}
+
+TEST(Sky, GlowsStandUnderTheSun) {
+    const auto g = skyGlows(1000, 500, 1, 0.8f);
+    EXPECT_FLOAT_EQ(g[0].cx, 800);
+    EXPECT_FLOAT_EQ(g[1].cx, 800);
+    EXPECT_FLOAT_EQ(g[0].cy, 500);
+    EXPECT_FLOAT_EQ(g[0].rx, 820);
+    EXPECT_FLOAT_EQ(g[0].ry, 360);
+    EXPECT_FLOAT_EQ(g[0].strength, 0.32f);
+    EXPECT_FLOAT_EQ(g[1].cy, 490);
+    EXPECT_FLOAT_EQ(g[1].rx, 340);
+    EXPECT_FLOAT_EQ(g[1].ry, 130);
+    EXPECT_FLOAT_EQ(g[1].strength, 0.3f);
+    EXPECT_FLOAT_EQ(g[1].r, 1);
+    // Falloff tables: x² and x³ of 1 − √(i / 1024); the last entry is 0.
+    EXPECT_FLOAT_EQ(g[0].falloff[0], 1);
+    EXPECT_FLOAT_EQ(g[0].falloff[256], 0.25f);
+    EXPECT_FLOAT_EQ(g[1].falloff[256], 0.125f);
+    EXPECT_FLOAT_EQ(g[0].falloff[1024], 0);
+    const auto night = skyGlows(1000, 500, 0, 0.5f);
+    EXPECT_FLOAT_EQ(night[0].cy, 550);  // below the bottom edge
+    EXPECT_FLOAT_EQ(night[1].strength, 0.06f);
+}
+
+// The sky one pixel at a time, straight from its definition.
+std::vector<std::uint8_t> referenceSky(int w, int h, bool bgr, float day, float glowX) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    const auto glows = skyGlows(static_cast<float>(w), static_cast<float>(h), day, glowX);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            rgbF c = skyBase((static_cast<float>(y) + 0.5f) / static_cast<float>(h), day);
+            for (const glow& g : glows) {
+                const float t = (static_cast<float>(y) + 0.5f - g.cy) / g.ry;
+                const float dx = static_cast<float>(x) + 0.5f - g.cx;
+                const float v = dx * dx * (1.0f / (g.rx * g.rx)) + t * t;
+                if (v < 1) {
+                    const float k = g.strength * g.falloff[static_cast<int>(v * 1024)];
+                    c.r += g.r * (1 - c.r) * k;
+                    c.g += g.g * (1 - c.g) * k;
+                    c.b += g.b * (1 - c.b) * k;
+                }
+            }
+            std::uint8_t* p = out.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+            p[bgr ? 2 : 0] = expectedByte(c.r, x, y);
+            p[1] = expectedByte(c.g, x, y);
+            p[bgr ? 0 : 2] = expectedByte(c.b, x, y);
+            p[3] = 255;
+        }
+    return out;
+}
+
+TEST(Sky, PixelsFollowTheGradientDitherAndGlows) {
+    struct skyCase {
+        int w, h;
+        bool bgr;
+        float day, glowX;
+    };
+    for (const auto& c : {skyCase{45, 33, false, 1, 0.3f}, skyCase{45, 33, true, 1, 0.3f},
+                          skyCase{64, 70, true, 0, 0.85f}, skyCase{3, 9, false, 0.4f, 0.5f},
+                          skyCase{130, 40, true, 1, 2.5f}, skyCase{130, 40, false, 1, -1.5f}}) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " day " << c.day << " glow " << c.glowX);
+        const auto pix = rendered(c.w, c.h, c.bgr, c.day, c.glowX);
+        EXPECT_EQ(pix, referenceSky(c.w, c.h, c.bgr, c.day, c.glowX));
+    }
+    // The glows lighten the sky under the sun: well above the plain gradient there.
+    const int w = 40, h = 40;
+    const auto pix = rendered(w, h, false, 1, 0.25f);
+    const int x = 9, y = h - 2;
+    const rgbF base = skyBase((y + 0.5f) / h, 1);
+    EXPECT_GT(pix[(static_cast<std::size_t>(y) * w + x) * 4], expectedByte(base.r, x, y) + 10);
+    // Rows no glow reaches repeat the dither pattern of their first four pixels.
+    EXPECT_EQ(0, std::memcmp(pix.data(), pix.data() + 16, 16));
+}
+
+TEST(Sky, BandsGiveTheSameSkyAsOneSweep) {
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{3, 5}, {130, 700}, {257, 129}}) {
+        std::vector<std::uint8_t> serial(static_cast<std::size_t>(w) * h * 4);
+        renderSkyRows(serial.data(), w, h, 0, h, true, 0.3f, 0.7f);
+        EXPECT_EQ(rendered(w, h, true, 0.3f, 0.7f), serial) << w << "x" << h;
+    }
+}
+
+TEST(Sky, CacheKeysAndCopies) {
+    const int w = 64, h = 48;
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(w) * h * 4);
+    skyCache cache;
+
+    // An empty size touches nothing.
+    cache.paint(dst, 0, 0, h, false, 1, 0.5f);
+    cache.paint(dst, w * 4, w, 0, false, 1, 0.5f);
+    EXPECT_TRUE(cache.pix.empty());
+    EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](std::uint8_t b) { return b == 0; }));
+
+    cache.paint(dst, w * 4, w, h, false, 0.4999f, 0.5f);
+    EXPECT_EQ(cache.key, 200);
+    EXPECT_EQ(dst, rendered(w, h, false, 0.5f, 0.5f));  // rendered with the quantised factor
+
+    // A marked cache shows whether the next paint is a hit (the mark is copied) or a miss.
+    auto hit = [&](float day, float glowX) {
+        cache.pix[0] ^= 0x5A;
+        const std::uint8_t marked = cache.pix[0];
+        cache.paint(dst, w * 4, w, h, false, day, glowX);
+        return dst[0] == marked && cache.pix[0] == marked;
+    };
+    EXPECT_TRUE(hit(0.5f, 0.5f));
+    EXPECT_TRUE(hit(0.50124f, 0.5f));  // still key 200
+    EXPECT_FALSE(hit(0.5f, std::nextafter(0.5f, 1.0f)));
+    EXPECT_FALSE(hit(0.5013f, std::nextafter(0.5f, 1.0f)));  // key 201
+    EXPECT_EQ(cache.key, 201);
+    EXPECT_TRUE(hit(2.0f, 0.5f) == false);
+    EXPECT_EQ(cache.key, 400);  // clamped
+    EXPECT_TRUE(hit(1.0f, 0.5f));
+    cache.paint(dst, w * 4, w, h, true, 1, 0.5f);  // another channel order: rendered again
+    EXPECT_TRUE(cache.bgr);
+    EXPECT_EQ(dst, rendered(w, h, true, 1, 0.5f));
+
+    // A padded destination gets the sky row by row; its padding stays.
+    const int stride = w * 4 + 12;
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(stride) * h, 0xAB);
+    cache.paint(padded, stride, w, h, true, 1, 0.5f);
+    const auto sky = rendered(w, h, true, 1, 0.5f);
+    for (int y = 0; y < h; ++y) {
+        EXPECT_EQ(0, std::memcmp(padded.data() + y * stride, sky.data() + y * w * 4, w * 4)) << y;
+        for (int i = w * 4; i < stride; ++i) EXPECT_EQ(padded[static_cast<std::size_t>(y * stride + i)], 0xAB);
+    }
+
+    // A new size replaces the buffer.
+    std::vector<std::uint8_t> small(10 * 10 * 4);
+    cache.paint(small, 40, 10, 10, true, 1, 0.5f);
+    EXPECT_EQ(cache.pix.size(), small.size());
+    EXPECT_EQ(small, rendered(10, 10, true, 1, 0.5f));
+}
+
+TEST(Sky, PaintersPaintTheSky) {
+    rgbaImage img(50, 30);
+    rasterPainter p(viewOf(img), true, nullptr);
+    p.sky(0, 0.9f);
+    EXPECT_EQ(img.pix, rendered(50, 30, true, 0, 0.9f));
+
+    recordingPainter inner;
+    shadowedText shadowed(inner, 2);
+    shadowed.sky(0.25f, 0.75f);
+    ASSERT_EQ(inner.calls.size(), 1u);
+    EXPECT_EQ(inner.calls[0].op, "sky");
+    EXPECT_FLOAT_EQ(inner.calls[0].day, 0.25f);
+    EXPECT_FLOAT_EQ(inner.calls[0].glowX, 0.75f);
+}
+
+TEST(Sky, Placement) {
+    const skyPlacement day = placeSky(1920, 1080, 1, 960, 380, 312, 1);
+    EXPECT_FLOAT_EQ(day.moonX, 268.8f);
+    EXPECT_FLOAT_EQ(day.moonY, 0.17f * 1080 + 0.14f * 1080);
+    EXPECT_FLOAT_EQ(day.moonR, 91.8f);
+    EXPECT_FLOAT_EQ(day.sunX, 1630);
+    EXPECT_FLOAT_EQ(day.sunR, 162);
+    EXPECT_FLOAT_EQ(day.sunY, 648);
+    EXPECT_FLOAT_EQ(day.cloudFloor, 248);
+    const skyPlacement night = placeSky(1920, 1080, 1, 960, 380, 312, 0);
+    EXPECT_FLOAT_EQ(night.moonY, 0.17f * 1080);
+    EXPECT_FLOAT_EQ(night.sunY, 1080 + 0.85f * 162);
+    // A narrow margin limits the moon and the sun.
+    const skyPlacement narrow = placeSky(1000, 1080, 2, 500, 400, 300, 0.5f);
+    EXPECT_FLOAT_EQ(narrow.moonX, 50);
+    EXPECT_FLOAT_EQ(narrow.moonR, 32);
+    EXPECT_FLOAT_EQ(narrow.sunR, 42);
+    const float low = 1080 + 0.85f * 42;
+    EXPECT_FLOAT_EQ(narrow.sunY, low + (0.6f * 1080 - low) * 0.5f);
+}
+
+TEST(Sky, GeneratorIsFixedByItsSeed) {
+    pcgDxsm a(123456789, 24301), b(123456789, 24301), c(123456789, 49421), d(123456790, 24301);
+    std::set<std::uint64_t> seen;
+    bool differC = false, differD = false;
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint64_t x = a.next();
+        EXPECT_EQ(x, b.next());
+        differC = differC || x != c.next();
+        differD = differD || x != d.next();
+        seen.insert(x);
+    }
+    EXPECT_TRUE(differC);
+    EXPECT_TRUE(differD);
+    EXPECT_EQ(seen.size(), 1000u);
+    pcgDxsm e(1, 2);
+    double sum = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float f = e.nextFloat();
+        const double g = e.nextDouble();
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+        ASSERT_GE(g, 0.0);
+        ASSERT_LT(g, 1.0);
+        sum += f + g;
+    }
+    EXPECT_NEAR(sum / 40000, 0.5, 0.01);
+}
+
+breakState nightBreak(instant start = t0) {
+    breakState b = newBreakState(start, 5min, Card{});
+    b.daytime = false;
+    return b;
+}
+
+TEST(Sky, StarsStayInPlaceAndTwinkle) {
+    breakState b = nightBreak();
+    recordingPainter first, later;
+    drawStars(first, b, t0 + 10s, 1920, 1080, 1, 960, 432, 120, 0);
+    drawStars(later, b, t0 + 47s, 1920, 1080, 1, 960, 432, 120, 0);
+    ASSERT_EQ(first.calls.size(), later.calls.size());
+    ASSERT_GT(first.calls.size(), 40u);
+    bool twinkled = false;
+    for (std::size_t i = 0; i < first.calls.size(); ++i) {
+        const paintCall &a = first.calls[i], &c = later.calls[i];
+        EXPECT_EQ(a.op, "disc");
+        EXPECT_FLOAT_EQ(a.r.X, c.r.X);
+        EXPECT_FLOAT_EQ(a.r.Y, c.r.Y);
+        EXPECT_FLOAT_EQ(a.r.W, c.r.W);
+        EXPECT_EQ(a.colour & 0xFFFFFF, 0xF1EEFFu);
+        EXPECT_GE(a.colour >> 24, 4u);
+        twinkled = twinkled || a.colour != c.colour;
+        // In the upper 55 % and away from the ring.
+        const float x = a.r.X + a.r.W / 2, y = a.r.Y + a.r.H / 2;
+        EXPECT_LE(y, 0.55f * 1080);
+        EXPECT_GE(std::hypot(x - 960, y - 432), 160);
+        EXPECT_GE(a.r.W, 1.1f - 1e-5f);
+        EXPECT_LE(a.r.W, 4.1f + 1e-5f);
+    }
+    EXPECT_TRUE(twinkled);
+
+    // Another break has other stars.
+    breakState other = nightBreak(t0 + 1s);
+    recordingPainter elsewhere;
+    drawStars(elsewhere, other, t0 + 10s, 1920, 1080, 1, 960, 432, 120, 0);
+    EXPECT_NE(elsewhere.calls.front().r.X, first.calls.front().r.X);
+
+    // No stars by day, nor when the night factor is below 0.02.
+    for (float day : {1.0f, 0.9f}) {
+        recordingPainter p;
+        drawStars(p, b, t0 + 10s, 1920, 1080, 1, 960, 432, 120, day);
+        EXPECT_TRUE(p.calls.empty()) << day;
+    }
+}
+
+TEST(Sky, StarCountFollowsTheScreen) {
+    breakState b = nightBreak();
+    struct countCase {
+        float w, h, s;
+        std::size_t count;
+    };
+    // The ring is put far off screen so that every slot shows.
+    for (const auto& c : {countCase{200, 150, 1, 30}, countCase{1920, 1080, 1, 79}, countCase{1920, 1080, 2, 30},
+                          countCase{5120, 2880, 1, 140}}) {
+        recordingPainter p;
+        drawStars(p, b, t0 + 3s, c.w, c.h, c.s, -1e6f, -1e6f, 10, 0);
+        EXPECT_EQ(p.calls.size(), c.count) << c.w << "x" << c.h;
+    }
+}
+
+TEST(Sky, MoonSunAndHalo) {
+    sprite* moon = loadSprite("assets/ciel/lune.png");
+    sprite* sun = loadSprite("assets/ciel/soleil.png");
+    ASSERT_NE(moon, nullptr);
+    ASSERT_NE(sun, nullptr);
+    breakState b = nightBreak();
+    const skyPlacement night = placeSky(1920, 1080, 1, 960, 380, 312, 0);
+    recordingPainter p;
+    drawSkyElements(p, b, t0 + 5s, 1920, 1080, 1, 0, night);
+    // Eight halo rings from 2.4 down to 1.14 moon radii, then the moon untinted.
+    std::vector<paintCall> halo;
+    for (const auto& c : p.of("disc")) halo.push_back(c);
+    ASSERT_EQ(halo.size(), 8u);
+    float k = 2.4f;
+    for (const auto& c : halo) {
+        EXPECT_EQ(c.colour, 0x06C9D6FFu);
+        EXPECT_NEAR(c.r.W, 2 * k * night.moonR, 1e-3);
+        EXPECT_NEAR(c.r.X + c.r.W / 2, night.moonX, 1e-3);
+        k -= 0.18f;
+    }
+    const auto images = p.of("image");
+    ASSERT_GE(images.size(), 2u);
+    EXPECT_EQ(images[0].pic, moon);
+    EXPECT_EQ(images[0].colour, 0xFFFFFFFFu);
+    EXPECT_NEAR(images[0].r.W, 2 * night.moonR, 1e-3);
+    // The sun still peeks above the bottom edge at night.
+    EXPECT_EQ(images[1].pic, sun);
+    EXPECT_NEAR(images[1].r.Y, 1080 + 0.85f * 162 - 162, 1e-3);
+
+    // By day: no moon; at dusk the moon fades in sixteen steps.
+    recordingPainter day;
+    drawSkyElements(day, b, t0 + 5s, 1920, 1080, 1, 1, placeSky(1920, 1080, 1, 960, 380, 312, 1));
+    EXPECT_TRUE(day.of("disc").empty());
+    EXPECT_EQ(day.of("image")[0].pic, sun);
+    recordingPainter dusk;
+    drawSkyElements(dusk, b, t0 + 5s, 1920, 1080, 1, 0.5625f, placeSky(1920, 1080, 1, 960, 380, 312, 0.5625f));
+    ASSERT_EQ(dusk.of("image")[0].pic, moon);
+    EXPECT_EQ(dusk.of("image")[0].colour >> 24, 17u * 13);  // visibility 1 − smoothstep(0.25) = 0.84375
+    EXPECT_EQ(dusk.of("image")[0].colour & 0xFFFFFF, 0xFFFFFFu);
+
+    // A tiny moon is not drawn.
+    skyPlacement tiny = night;
+    tiny.moonR = 12;
+    recordingPainter none;
+    drawSkyElements(none, b, t0 + 5s, 1920, 1080, 1, 0, tiny);
+    EXPECT_TRUE(none.of("disc").empty());
+}
+
+TEST(Sky, CloudsDriftButKeepTheirShape) {
+    sprite* cloud = loadSprite("assets/ciel/nuage.png");
+    ASSERT_NE(cloud, nullptr);
+    const float aspect = static_cast<float>(cloud->img.height) / static_cast<float>(cloud->img.width);
+    breakState b = nightBreak();
+    b.daytime = true;
+    const skyPlacement at = placeSky(1920, 1080, 1, 960, 380, 312, 1);
+    recordingPainter first, later;
+    drawClouds(first, b, t0 + 10s, 1920, 1080, 1, 1, at);
+    drawClouds(later, b, t0 + 20s, 1920, 1080, 1, 1, at);
+    ASSERT_EQ(first.calls.size(), 3u);
+    ASSERT_EQ(later.calls.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(first.calls[i].pic, cloud);
+        EXPECT_FLOAT_EQ(first.calls[i].r.Y, later.calls[i].r.Y);
+        EXPECT_FLOAT_EQ(first.calls[i].r.W, later.calls[i].r.W);
+        EXPECT_NEAR(first.calls[i].r.H, first.calls[i].r.W * aspect, 1e-3);
+        // Warm white and nearly opaque by day.
+        EXPECT_EQ(first.calls[i].colour, 0xDBFFDBC1u);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(first.calls[i].r.X, later.calls[i].r.X);
+        EXPECT_LE(first.calls[i].r.Y + first.calls[i].r.H, at.cloudFloor + 1);
+        EXPECT_LE(first.calls[i].r.Y, 0.04f * 1080);
+    }
+    // The sun's cloud sways in front of the sun.
+    EXPECT_FLOAT_EQ(first.calls[2].r.W, std::round(2.3f * at.sunR));
+    EXPECT_NEAR(first.calls[2].r.X + first.calls[2].r.W / 2, at.sunX, 1.1 * at.sunR + 1e-3);
+
+    // The drifting clouds' draws, from a generator seeded the same way: y, width,
+    // speed, start; the sun's cloud takes the next draw for its phase.
+    auto expectedSunCloudX = [&](int skippedDraws, double t) {
+        pcgDxsm rng(static_cast<std::uint64_t>(t0.nanos()), cloudSeed);
+        for (int i = 0; i < skippedDraws; ++i) rng.next();
+        const double phi = 2 * std::numbers::pi * rng.nextDouble();
+        const float F = std::round(2.3f * at.sunR);
+        return static_cast<float>(std::sin(phi + 0.035 * t) * 1.1 * at.sunR + at.sunX - 0.5 * F);
+    };
+    EXPECT_NEAR(first.calls[2].r.X, expectedSunCloudX(8, 10), 1e-2);
+    {
+        pcgDxsm rng(static_cast<std::uint64_t>(t0.nanos()), cloudSeed);
+        EXPECT_FLOAT_EQ(first.calls[0].r.Y, (0.01f + 0.03f * rng.nextFloat()) * 1080);
+    }
+
+    // No room above the ring: no drifting cloud, each having spent only two draws.
+    skyPlacement low = at;
+    low.cloudFloor = 10;
+    recordingPainter cramped;
+    drawClouds(cramped, b, t0 + 10s, 1920, 1080, 1, 1, low);
+    ASSERT_EQ(cramped.calls.size(), 1u);
+    EXPECT_NEAR(cramped.calls[0].r.X, expectedSunCloudX(4, 10), 1e-2);
+
+    // At night the clouds are greyish blue and half transparent.
+    recordingPainter night;
+    drawClouds(night, b, t0 + 10s, 1920, 1080, 1, 0, placeSky(1920, 1080, 1, 960, 380, 312, 0));
+    ASSERT_FALSE(night.calls.empty());
+    EXPECT_EQ(night.calls[0].colour, 0x565B6693u);
+}
+
+TEST(Sky, SunMarker) {
+    recordingPainter p;
+    drawSun(p, 100, 50, 2);
+    ASSERT_EQ(p.calls.size(), 3u);
+    const std::uint32_t colours[3] = {0x22E9B872, 0x55E9B872, 0xFFFFE4B5};
+    const float radii[3] = {22, 13, 6.8f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p.calls[static_cast<std::size_t>(i)].colour, colours[i]);
+        EXPECT_FLOAT_EQ(p.calls[static_cast<std::size_t>(i)].r.W, 2 * radii[i]);
+        EXPECT_FLOAT_EQ(p.calls[static_cast<std::size_t>(i)].r.X, 100 - radii[i]);
+        EXPECT_FLOAT_EQ(p.calls[static_cast<std::size_t>(i)].r.Y, 50 - radii[i]);
+    }
+}
+
+}  // namespace
+}  // namespace kalmeo

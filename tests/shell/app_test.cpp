@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include "base/files.hpp"
+#include "shell/app.hpp"
+#include "shell/fake_platform.hpp"
+#include "test_support.hpp"
+
+namespace kalmeo {
+namespace {
+
+class AppTest : public ::testing::Test {
+protected:
+    testing::scratchDir dir;
+    testing::zoneOverride zone{0};
+    testing::detectedCountryOverride noCountry{""};
+    testing::fakePlatform fake;
+    instant t = utcInstant(2026, 3, 2, 9, 0, 0);
+    std::unique_ptr<App> app;
+
+    void SetUp() override { writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10})"); }
+    void writeConfig(const std::string& json) {
+        ASSERT_TRUE(saveFileAtomic(configPath(dir.path()), json).ok());
+    }
+    App& started(bool demonstration = false, bool greet = false) {
+        app = std::make_unique<App>(fake.ports(), dir.path(), [this] { return t; });
+        app->start(demonstration, greet);
+        return *app;
+    }
+    // Advances the clock second by second, ticking, until a break runs or the limit passes.
+    void tickFor(duration d) {
+        for (instant end = t + d; t < end && !app->runningBreak();) {
+            t += 1s;
+            app->tick();
+        }
+    }
+    void animateFor(duration d) {
+        for (instant end = t + d; t < end && app->runningBreak();) {
+            t += 16ms;
+            app->animate();
+        }
+    }
+};
+
+TEST_F(AppTest, GreetingAndTooltip) {
+    started(false, true);
+    EXPECT_TRUE(fake.iconShown);
+    ASSERT_EQ(fake.notes.size(), 1u);
+    EXPECT_EQ(fake.notes[0].first, "Kalmeo veille sur toi");
+    EXPECT_EQ(fake.notes[0].second, "Prochaine pause dans 10 min. Clique sur l'icône pour les réglages.");
+    EXPECT_EQ(fake.tip, "Kalmeo · prochaine pause dans 10 min");
+    EXPECT_EQ(app->statusText(), "prochaine pause dans 10 min");
+}
+
+TEST_F(AppTest, LogonStartIsSilent) {
+    started(false, false);
+    EXPECT_TRUE(fake.notes.empty());
+}
+
+TEST_F(AppTest, WarningOffersThePostponementOnlyWhenPossible) {
+    started();
+    tickFor(9min);
+    ASSERT_EQ(fake.notes.size(), 1u);
+    EXPECT_EQ(fake.notes[0].first, "Pause dans 1 min");
+    EXPECT_EQ(fake.notes[0].second, "Termine tranquillement ce que tu fais. Clique ici pour la reporter de 5 minutes.");
+    app->onMessage(msgTrayCallback, trayBalloonClicked);
+    ASSERT_EQ(fake.notes.size(), 2u);
+    EXPECT_EQ(fake.notes[1].first, "Pause reportée de 5 minutes");
+    EXPECT_EQ(fake.notes[1].second, "Prochaine pause dans 6 min.");
+    app->onMessage(msgTrayCallback, trayBalloonClicked);
+    EXPECT_EQ(fake.notes.size(), 2u) << "a second click postpones nothing";
+    tickFor(5min);
+    ASSERT_EQ(fake.notes.size(), 3u);
+    EXPECT_EQ(fake.notes[2].second, "Termine tranquillement ce que tu fais.");
+}
+
+TEST_F(AppTest, ClickAfterTheBreakStartedPostponesNothing) {
+    started();
+    tickFor(11min);
+    ASSERT_NE(app->runningBreak(), nullptr);
+    app->snoozeFromNotification();
+    EXPECT_FALSE(app->sched.snoozed);
+}
+
+TEST_F(AppTest, MeetingNotice) {
+    started();
+    app->sched.busy = [] { return true; };
+    tickFor(10min + 5s);
+    ASSERT_EQ(fake.notes.size(), 2u);
+    EXPECT_EQ(fake.notes[1].first, "Pause en attente");
+    EXPECT_EQ(fake.notes[1].second,
+              "Tu sembles en réunion ou en plein écran : la pause viendra une minute après.");
+    EXPECT_FALSE(app->warnPending);
+    EXPECT_EQ(fake.tip, "Kalmeo · pause dès la fin de ta réunion");
+}
+
+TEST_F(AppTest, ConfigReloadKeepsNextWhenOnlyTheLengthChanges) {
+    started();
+    instant next = app->sched.next;
+    t += 1min;
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "duree_pause_minutes": 8})");
+    std::filesystem::last_write_time(configPath(dir.path()), std::filesystem::file_time_type::clock::now() + 5s);
+    app->tick();
+    EXPECT_EQ(app->sched.cfg.BreakMinutes, 8);
+    EXPECT_EQ(app->sched.next, next);
+    writeConfig(R"({"intervalle_min_minutes": 20, "intervalle_max_minutes": 20})");
+    std::filesystem::last_write_time(configPath(dir.path()), std::filesystem::file_time_type::clock::now() + 10s);
+    app->tick();
+    EXPECT_EQ(app->sched.next, t + 20min);
+}
+
+TEST_F(AppTest, ResumeFromSleepDrawsAFreshIntervalOutsideBreaks) {
+    started();
+    t += 4min;
+    app->onResume();
+    EXPECT_EQ(app->sched.next, t + 10min);
+    app->startBreak(5min);
+    instant next = app->sched.next;
+    t += 1min;
+    app->onResume();
+    EXPECT_EQ(app->sched.next, next);
+}
+
+TEST_F(AppTest, MenuGreysAndRelabelsItsItems) {
+    started();
+    auto menu = app->menuEntries();
+    ASSERT_EQ(menu.size(), 7u);
+    EXPECT_EQ(menu[0], (menuEntry{"Prochaine pause dans 10 min", 0, true}));
+    EXPECT_TRUE(menu[1].separator);
+    EXPECT_EQ(menu[2].text, "Faire une pause maintenant");
+    EXPECT_FALSE(menu[3].greyed);
+    EXPECT_EQ(menu[4].text, "Suspendre pendant 1 heure");
+    EXPECT_EQ(menu[6], (menuEntry{"Quitter", cmdQuit}));
+
+    fake.menuChoice = cmdSnooze;
+    app->showMenu();
+    EXPECT_TRUE(app->menuEntries()[3].greyed) << "postponed once this cycle";
+
+    fake.menuChoice = cmdSuspend;
+    app->showMenu();
+    menu = app->menuEntries();
+    EXPECT_EQ(menu[0].text, "Suspendu jusqu'à 10:00");
+    EXPECT_EQ(menu[4].text, "Reprendre");
+    EXPECT_EQ(fake.tip, "Kalmeo · suspendu jusqu'à 10:00");
+    t += 5min;
+    app->showMenu();  // Reprendre
+    EXPECT_FALSE(app->sched.pausedUntil.isSet());
+    EXPECT_EQ(app->sched.next, t + 10min);
+    EXPECT_FALSE(app->menuEntries()[3].greyed) << "a new cycle";
+}
+
+TEST_F(AppTest, BreakCoversEveryMonitorAndEndsByTime) {
+    fake.screens = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    started();
+    tickFor(11min);
+    const Break* b = app->runningBreak();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->state.end - b->state.start, 5min);
+    ASSERT_EQ(fake.windows.size(), 2u);
+    EXPECT_EQ(fake.windows[b->windows[0]], fake.screens[0]);
+    EXPECT_EQ(fake.windows[b->windows[1]], fake.screens[1]);
+    EXPECT_EQ(fake.foreground, b->windows[0]);
+    EXPECT_TRUE(fake.hooked);
+    EXPECT_TRUE(fake.timer);
+    EXPECT_EQ(fake.tip, "Kalmeo · pause en cours");
+    EXPECT_FALSE(b->state.card.Text.empty());
+
+    animateFor(1s);
+    EXPECT_EQ(fake.alpha[b->windows[0]], 246);
+    animateFor(6min);
+    EXPECT_EQ(app->runningBreak(), nullptr);
+    EXPECT_TRUE(fake.windows.empty());
+    EXPECT_FALSE(fake.hooked);
+    EXPECT_FALSE(fake.timer);
+    EXPECT_EQ(fake.restored, std::vector<windowId>{7});
+    EXPECT_EQ(app->sched.next, t + 10min);
+    EXPECT_EQ(fake.tip, "Kalmeo · prochaine pause dans 10 min");
+}
+
+TEST_F(AppTest, StillScreenRepaintsFourTimesASecond) {
+    started();
+    app->startBreak(5min);
+    windowId w = app->runningBreak()->windows[0];
+    animateFor(2s);
+    int before = fake.invalidations[w];
+    animateFor(1s);
+    EXPECT_EQ(fake.invalidations[w] - before, 4);
+}
+
+TEST_F(AppTest, PostponedBreakSnoozesTheSchedule) {
+    started();
+    tickFor(11min);
+    ASSERT_NE(app->runningBreak(), nullptr);
+    EXPECT_TRUE(app->onKey(true, 'R'));
+    animateFor(1s);
+    EXPECT_EQ(app->runningBreak(), nullptr);
+    EXPECT_EQ(fake.notes.back(), (std::pair<std::string, std::string>{"Pause reportée de 5 minutes",
+                                                                      "Kalmeo revient dans 5 minutes."}));
+    EXPECT_TRUE(app->sched.snoozed);
+    EXPECT_EQ(app->sched.next, t + 5min);
+}
+
+TEST_F(AppTest, DemonstrationBreakComesAfterThreeSecondsAndCannotBePostponed) {
+    started(true, true);
+    EXPECT_TRUE(fake.notes.empty());
+    instant begin = t;
+    tickFor(10s);
+    const Break* b = app->runningBreak();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(t - begin, 3s);
+    EXPECT_EQ(b->state.end - b->state.start, 12s);
+    EXPECT_FALSE(b->state.canSnooze);
+    app->onKey(true, 'R');
+    EXPECT_FALSE(b->state.snoozedAt.isSet());
+}
+
+TEST_F(AppTest, NoWindowDropsTheBreakAndStartsANewCycle) {
+    fake.failOverlays = 1;
+    started();
+    app->startBreak(5min);
+    EXPECT_EQ(app->runningBreak(), nullptr);
+    EXPECT_FALSE(fake.hooked);
+    EXPECT_EQ(app->sched.next, t + 10min);
+}
+
+TEST_F(AppTest, KeysDuringABreak) {
+    started();
+    EXPECT_FALSE(app->onKey(true, 'X')) << "no break: keys pass";
+    app->startBreak(5min);
+    struct row { bool down; int key; bool swallowed; };
+    for (auto r : {row{true, 27, true}, row{false, 27, true}, row{true, 91, true}, row{false, 92, true},
+                   row{true, 'X', true}, row{false, 'X', false}, row{true, 'C', true}, row{false, 'R', false}}) {
+        EXPECT_EQ(app->onKey(r.down, r.key), r.swallowed) << r.key << (r.down ? " down" : " up");
+    }
+}
+
+TEST_F(AppTest, HeldEscapeEndsTheBreak) {
+    started();
+    app->startBreak(5min);
+    animateFor(1s);
+    for (int i = 0; i < 70; ++i) {  // key repeat every 30 ms for 2.1 s
+        app->onKey(true, 27);
+        t += 30ms;
+        app->animate();
+    }
+    animateFor(1s);
+    EXPECT_EQ(app->runningBreak(), nullptr);
+    EXPECT_FALSE(app->sched.snoozed);
+}
+
+TEST_F(AppTest, QuitEndsTheBreakAndClosesTheMainWindow) {
+    started();
+    app->startBreak(5min);
+    app->onMessage(msgQuit);
+    EXPECT_EQ(app->runningBreak(), nullptr);
+    EXPECT_TRUE(fake.windows.empty());
+    EXPECT_TRUE(fake.closed);
+}
+
+TEST_F(AppTest, TestBreakMessageStartsADemonstration) {
+    started();
+    app->onMessage(msgTestBreak);
+    ASSERT_NE(app->runningBreak(), nullptr);
+    EXPECT_EQ(app->runningBreak()->state.end - app->runningBreak()->state.start, 12s);
+}
+
+}  // namespace
+}  // namespace kalmeo

@@ -1,0 +1,81 @@
+#pragma once
+// A platform that records what the application asks of it.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/platform.hpp"
+
+namespace kalmeo::testing {
+
+struct fakePlatform final : trayPort, overlayPort, systemPort {
+    // tray
+    bool iconShown = false;
+    std::string tip;
+    std::vector<std::pair<std::string, std::string>> notes;
+    std::vector<menuEntry> lastMenu;
+    int menuChoice = 0;
+    // overlays
+    std::vector<screenRect> screens{{0, 0, 1920, 1080}};
+    int failOverlays = 0;  // how many of the next creations fail
+    windowId nextWindow = 100;
+    std::map<windowId, screenRect> windows;
+    std::map<windowId, int> alpha;
+    std::map<windowId, int> invalidations;
+    windowId foreground = 7;
+    std::vector<windowId> restored;
+    bool hooked = false;
+    bool timer = false;
+    int raised = 0;
+    // system
+    duration idle{0};
+    std::vector<appMessage> posted;
+    bool closed = false;
+
+    platformPorts ports() { return {this, this, this}; }
+
+    void addTrayIcon() override { iconShown = true, tip = "Kalmeo"; }
+    void removeTrayIcon() override { iconShown = false; }
+    void setTip(const std::string& t) override { tip = t; }
+    void notify(const std::string& title, const std::string& text) override { notes.emplace_back(title, text); }
+    int showMenu(const std::vector<menuEntry>& entries) override {
+        lastMenu = entries;
+        return menuChoice;
+    }
+
+    std::vector<screenRect> monitors() override { return screens; }
+    windowId createOverlay(const screenRect& r) override {
+        if (failOverlays > 0) {
+            --failOverlays;
+            return 0;
+        }
+        windowId w = nextWindow++;
+        windows[w] = r;
+        alpha[w] = 0;
+        return w;
+    }
+    void destroyOverlay(windowId w) override { windows.erase(w); }
+    void setOpacity(windowId w, std::uint8_t a) override { alpha[w] = a; }
+    void invalidate(windowId w) override { ++invalidations[w]; }
+    void raiseTopmost(windowId) override { ++raised; }
+    windowId foregroundWindow() override { return foreground; }
+    void forceForeground(windowId w) override { foreground = w; }
+    void restoreForeground(windowId w) override {
+        restored.push_back(w);
+        foreground = w;
+    }
+    bool installKeyboardHook() override { return hooked = true; }
+    void removeKeyboardHook() override { hooked = false; }
+    void startAnimationTimer() override { timer = true; }
+    void stopAnimationTimer() override { timer = false; }
+
+    duration idleTime() override { return idle; }
+    void post(appMessage m) override { posted.push_back(m); }
+    void closeMainWindow() override {
+        closed = true;
+        iconShown = false;
+    }
+};
+
+}  // namespace kalmeo::testing

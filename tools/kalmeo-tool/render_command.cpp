@@ -1,0 +1,239 @@
+// Draws one frame of a break screen into a PNG file. A real break state is made
+// and driven by a simulated clock (key presses, answers, animation steps), so the
+// picture is what the program would show at that moment.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "base/files.hpp"
+#include "base/text.hpp"
+#include "commands.hpp"
+#include "content/cards.hpp"
+#include "overlay/break_screen.hpp"
+#include "overlay/break_state.hpp"
+#include "overlay/character.hpp"
+#include "quiz/picker.hpp"
+#include "quiz/progress.hpp"
+#include "render/fonts.hpp"
+#include "render/png.hpp"
+#include "render/raster_painter.hpp"
+#include "scheduling/config.hpp"
+
+namespace kalmeo::tool {
+
+namespace {
+
+constexpr const char* usage =
+    "usage : kalmeo-tool render [--taille 1920x1080] [--echelle 1] [--temps S] [--duree S]\n"
+    "         [--decor ciel|paysage] [--jour|--nuit] [--sans-personnage]\n"
+    "         [--carte CATEGORIE] [--texte T] [--source S]\n"
+    "         [--quiz pause|passer] [--theme THEME] [--reponses jjf] [--depuis S] [--xp N] [--serie N]\n"
+    "         [--echap S] [--sans-passer] [--sans-report] [--graine N] [--sortie pause.png]\n"
+    "  --temps : secondes depuis le début de la pause (au-delà de --duree : les 1,5 s d'adieu)\n"
+    "  --reponses : j juste, f faux ; --depuis : secondes depuis la dernière réponse\n";
+
+bool takeFlag(std::vector<std::string>& args, const std::string& name) {
+    auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end()) return false;
+    args.erase(it);
+    return true;
+}
+
+std::optional<double> number(const std::string& text) {
+    double v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+struct options {
+    int width = 1920, height = 1080;
+    double scale = 1;
+    std::optional<double> at;  // seconds into the break
+    double length = 300;
+    bool landscape = false;
+    std::optional<bool> day;
+    bool character = true;
+    std::string category, text, source;
+    bool textGiven = false, sourceGiven = false;
+    std::string quizMode, theme, answers;
+    double since = 1;
+    std::int64_t xp = 0, streak = 0;
+    std::optional<double> escape;
+    bool allowSkip = true, canSnooze = true;
+    std::int64_t seed = 0;
+    std::string out = "pause.png";
+};
+
+// Reads the options; an error message when one is wrong.
+std::string parse(std::vector<std::string>& args, options& o) {
+    auto num = [&](const char* name, auto& target, double lo, double hi) -> std::string {
+        if (auto v = takeOption(args, name)) {
+            auto n = number(*v);
+            if (!n || *n < lo || *n > hi) return std::string("valeur invalide pour ") + name + " : " + *v;
+            target = static_cast<std::remove_reference_t<decltype(target)>>(*n);
+        }
+        return {};
+    };
+    if (auto s = takeOption(args, "--taille")) {
+        auto x = s->find('x');
+        auto w = x == std::string::npos ? std::nullopt : number(s->substr(0, x));
+        auto h = x == std::string::npos ? std::nullopt : number(s->substr(x + 1));
+        if (!w || !h || *w < 16 || *h < 16 || *w > 8192 || *h > 8192) return "taille invalide : " + *s;
+        o.width = static_cast<int>(*w);
+        o.height = static_cast<int>(*h);
+    }
+    double at = -1;
+    for (auto err : {num("--echelle", o.scale, 0.5, 4), num("--temps", at, 0, 86400), num("--duree", o.length, 0, 86400),
+                     num("--depuis", o.since, 0, 3600), num("--xp", o.xp, 0, 1e9), num("--serie", o.streak, 0, 1e5),
+                     num("--graine", o.seed, 0, 1e9)})
+        if (!err.empty()) return err;
+    if (at >= 0) o.at = at;
+    double esc = -1;
+    if (auto err = num("--echap", esc, 0, 3600); !err.empty()) return err;
+    if (esc >= 0) o.escape = esc;
+    const std::string decor = takeOption(args, "--decor").value_or("ciel");
+    if (decor != "ciel" && decor != "paysage") return "décor inconnu : " + decor;
+    o.landscape = decor == "paysage";
+    if (takeFlag(args, "--jour")) o.day = true;
+    if (takeFlag(args, "--nuit")) o.day = false;
+    o.character = !takeFlag(args, "--sans-personnage");
+    o.category = takeOption(args, "--carte").value_or("");
+    if (auto t = takeOption(args, "--texte")) o.text = *t, o.textGiven = true;
+    if (auto s = takeOption(args, "--source")) o.source = *s, o.sourceGiven = true;
+    o.quizMode = takeOption(args, "--quiz").value_or("");
+    if (!o.quizMode.empty() && o.quizMode != "pause" && o.quizMode != "passer") return "mode de quiz inconnu : " + o.quizMode;
+    o.theme = takeOption(args, "--theme").value_or("");
+    o.answers = takeOption(args, "--reponses").value_or("");
+    if (o.answers.find_first_not_of("jf") != std::string::npos) return "réponses : j (juste) ou f (faux) seulement";
+    if (!o.answers.empty() && o.quizMode.empty()) return "--reponses demande --quiz";
+    o.allowSkip = !takeFlag(args, "--sans-passer");
+    o.canSnooze = !takeFlag(args, "--sans-report");
+    o.out = takeOption(args, "--sortie").value_or(o.out);
+    if (!args.empty()) return "option inconnue : " + args.front();
+    return {};
+}
+
+Card chooseCard(const options& o, instant t) {
+    if (o.textGiven) return {o.category.empty() ? "perso" : o.category, o.text, o.source};
+    Config c = defaultConfig();
+    if (!o.category.empty()) c.Categories = std::map<std::string, bool>{{o.category, true}};
+    cardPicker picker;
+    picker.clock = [t] { return t; };
+    Card card = picker.pick(c);
+    if (o.sourceGiven) card.Source = o.source;
+    return card;
+}
+
+}  // namespace
+
+int renderCommand(std::vector<std::string>& args) {
+    options o;
+    if (takeFlag(args, "--aide")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (std::string err = parse(args, o); !err.empty()) {
+        std::fprintf(stderr, "%s\n%s", err.c_str(), usage);
+        return 2;
+    }
+
+    const instant start = utcInstant(2026, 6, 21, 10, 0, 0) + std::chrono::seconds(o.seed);
+    breakState b = newBreakState(start, fromSeconds(o.length), chooseCard(o, start));
+    if (o.day) b.daytime = *o.day;
+    b.character = o.character;
+    b.landscape = o.landscape;
+    b.canSnooze = o.canSnooze;
+
+    // The quiz, fed by a picker that keeps no history, with a progress held in memory only.
+    instant clock = start;
+    quizPicker picker;
+    picker.nowFunc = [&clock] { return clock; };
+    themeSet themes;
+    for (const auto& t : quizThemes)
+        if (o.theme.empty() || t.ID == o.theme) themes[std::string(t.ID)] = true;
+    if (!o.quizMode.empty()) {
+        b.startQuiz(o.quizMode, [&] { return picker.pick(themes); });
+        if (!b.quiz) {
+            std::fprintf(stderr, "aucune question pour le thème « %s »\n", o.theme.c_str());
+            return 1;
+        }
+        auto progress = std::make_shared<Progress>();
+        progress->XP = o.xp;
+        progress->Streak = progress->BestStreak = o.streak;
+        if (o.streak > 0) progress->LastDay = day(start);
+        b.quiz->progress = progress;
+        picker.level = [progress] { return progress->level(); };
+    }
+
+    // The simulated clock: answers come 2 s after their question shows (the first
+    // after the greeting), the last one --depuis seconds before the frame.
+    const duration step = 16ms;
+    std::optional<instant> frameAt;
+    if (o.at) frameAt = start + fromSeconds(*o.at);
+    else if (o.answers.empty()) frameAt = start + 60s;
+    std::size_t given = 0;
+    bool escPressed = false;
+    for (clock = start;; clock += step) {
+        if (frameAt && clock >= *frameAt) clock = *frameAt;
+        if (given < o.answers.size() && b.quiz && b.quiz->asking()) {
+            const bool last = given + 1 == o.answers.size();
+            instant when = std::max(b.quiz->shownAt + 2s, start + 4s);
+            if (last && frameAt) when = *frameAt - fromSeconds(o.since);
+            if (last && frameAt && when < b.quiz->shownAt) {
+                std::fprintf(stderr, "--temps trop court pour %zu réponses\n", o.answers.size());
+                return 1;
+            }
+            if (clock >= when) {
+                const int n = static_cast<int>(b.quiz->cur->choices.size());
+                const int right = b.quiz->cur->answer;
+                if (!b.answer(o.answers[given] == 'j' ? right : (right + 1) % n, when)) {
+                    std::fprintf(stderr, "réponse %zu refusée (pause finie ?)\n", given + 1);
+                    return 1;
+                }
+                if (++given == o.answers.size() && !frameAt) frameAt = when + fromSeconds(o.since);
+            }
+        } else if (given < o.answers.size() && b.quiz && b.quiz->done) {
+            std::fprintf(stderr, "le quiz s'est arrêté après %zu réponse(s)\n", given);
+            return 1;
+        }
+        if (o.escape && frameAt && !escPressed && clock >= *frameAt - fromSeconds(*o.escape)) {
+            b.escPress(std::max(start, *frameAt - fromSeconds(*o.escape)));
+            escPressed = true;
+        }
+        const stepResult r = b.step(clock, o.allowSkip);
+        if (frameAt && clock >= *frameAt) {
+            std::printf("opacité %.3f%s\n", r.opacity, r.done ? " (pause terminée)" : b.phase == fadingOut ? " (fondu de fin)" : "");
+            break;
+        }
+        if (clock > start + fromSeconds(o.length) + 1h) return 1;  // cannot happen: a frame time is always found
+    }
+
+    rgbaImage img(o.width, o.height);
+    rasterPainter p(viewOf(img), false, &overlayFonts());
+    drawBreak(p, b, clock, o.allowSkip, static_cast<float>(o.width), static_cast<float>(o.height),
+              static_cast<float>(o.scale));
+    unpremultiply(img);
+
+    const poseAt pose = b.pose(clock);
+    std::printf("%.3f s dans la pause, reste %s, pose %.*s, %s%s\n", toSeconds(clock - start),
+                countdownText(b.end - clock).c_str(), static_cast<int>(pose.name.size()), pose.name.data(),
+                b.daytime ? "jour" : "nuit", b.landscape ? ", paysage demandé (ciel peint)" : "");
+    if (b.quiz && b.quiz->cur)
+        std::printf("quiz %s : %d / %d, défi %d juste(s) %d erreur(s)%s\n", b.quiz->mode.c_str(), b.quiz->score,
+                    b.quiz->asked, b.quiz->wins, b.quiz->errors, b.quiz->done ? ", terminé" : "");
+    else
+        std::printf("carte %s : %s\n", b.card.Category.c_str(), b.card.Text.c_str());
+
+    const std::filesystem::path path = pathFromUtf8(o.out);
+    if (auto saved = saveFileAtomic(path, encodePNG(img)); !saved) {
+        std::fprintf(stderr, "écriture impossible : %s : %s\n", o.out.c_str(), saved.message().c_str());
+        return 1;
+    }
+    std::printf("%s\n", o.out.c_str());
+    return 0;
+}
+
+}  // namespace kalmeo::tool
