@@ -1,9 +1,26 @@
 #!/bin/sh
-# Builds and starts kalmeo-tool: the configuration from the data directory, the
-# status line and the next simulated breaks. Extra arguments go to the tool.
+# Builds kalmeo.exe and starts it under Wine with the demonstration option: a
+# 12-second break comes 3 seconds after start. With a display (DISPLAY set) the
+# program then stays in the tray until "Quitter". Without one it runs on a
+# virtual display for 20 seconds and saves screenshots of the break.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target kalmeo-tool
-exec ./build/linux/kalmeo-tool "$@"
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target kalmeo
+exe="$PWD/build/windows/kalmeo.exe"
+if [ -n "$DISPLAY" ]; then
+  exec sh cmake/wine-run.sh "$exe" -test "$@"
+fi
+shots="$PWD/build/windows/apercu"
+mkdir -p "$shots"
+export WINEPREFIX="$PWD/build/windows/wineprefix" KALMEO_ONE_MONITOR=1
+sh cmake/xvfb-run.sh sh -c '
+  sh cmake/wine-run.sh "$0" -test &
+  sleep 10; import -window root "$1/pause-1.png"
+  sleep 4;  import -window root "$1/pause-2.png"
+  sleep 6
+  wineserver -k 2>/dev/null || true
+  wait
+' "$exe" "$shots"
+echo "Captures de la pause de démonstration : $shots/pause-1.png, $shots/pause-2.png"

@@ -12,7 +12,7 @@ const std::vector<command>& commands() {
         {"etat", "configuration, ligne d'état et prochaines pauses simulées [--dossier D]", statusCommand},
         {"quiz", "quiz simulé d'une pause [--dossier D] [--mode passer|pause] [--questions N] [--reponses jjfj]",
          quizCommand},
-        {"icones", "icônes en PNG et fichier ICO [--tailles 16,32,256] [--sortie DOSSIER]", iconsCommand},
+        {"icones", "icônes en PNG et fichier ICO [--tailles 16,32,256] [--sortie DOSSIER] [--ressource F.ico]", iconsCommand},
         {"content", "statistiques du contenu intégré ; --images : liste des images et légendes", contentCommand},
         {"serve", "serveur des réglages sur un dossier de données, jusqu'à l'arrêt [--dossier D]", serveCommand},
         {"render", "une image de l'écran de pause en PNG (--aide pour les options)", renderCommand},

@@ -53,9 +53,17 @@ int iconsCommand(std::vector<std::string>& args) {
         sizes = *parsed;
     }
     std::filesystem::path out = pathFromUtf8(takeOption(args, "--sortie").value_or("icones"));
+    auto resource = takeOption(args, "--ressource");
     if (!args.empty()) {
-        std::fprintf(stderr, "usage : kalmeo-tool icones [--tailles 16,32,256] [--sortie DOSSIER]\n");
+        std::fprintf(stderr,
+                     "usage : kalmeo-tool icones [--tailles 16,32,256] [--sortie DOSSIER] [--ressource FICHIER.ico]\n");
         return 2;
+    }
+    if (resource) {
+        // The icon group of kalmeo.exe: 256, 64, 48, 32 and 16 pixels.
+        std::vector<std::pair<int, std::string>> images;
+        for (int n : {256, 64, 48, 32, 16}) images.emplace_back(n, renderPNG(n, drawAppIcon));
+        return save(pathFromUtf8(*resource), icoFile(images)) ? 0 : 1;
     }
     for (int n : sizes) {
         std::string suffix = "-" + std::to_string(n) + ".png";
