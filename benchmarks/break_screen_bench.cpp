@@ -60,7 +60,8 @@ void steadyFrame(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     screen s(w, h);
     s.b.stagePlan = {{start, -1, 0.3f}};  // no change of side during the run
-    for (std::int64_t i = 0; i < 700; ++i) drawBreak(s.p, s.b, frameTime(i), true, static_cast<float>(w), static_cast<float>(h), 1);
+    for (std::int64_t i = 0; i < 700; ++i)
+        drawBreak(s.p, s.b, frameTime(i), true, static_cast<float>(w), static_cast<float>(h), 1);
     std::int64_t i = 0;
     for (auto _ : state) {
         drawBreak(s.p, s.b, frameTime(i++), true, static_cast<float>(w), static_cast<float>(h), 1);

@@ -9,16 +9,6 @@ namespace kalmeo {
 
 namespace fs = std::filesystem;
 
-fileContent readFile(const fs::path& p) {
-    std::error_code ec;
-    if (!fs::exists(p, ec)) return {ec ? readStatus::unreadable : readStatus::missing, {}};
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return {readStatus::unreadable, {}};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {readStatus::unreadable, {}};
-    return {readStatus::ok, std::move(bytes)};
-}
-
 result<void> saveFileAtomic(const fs::path& target, std::string_view bytes) {
     std::error_code ec;
     if (target.has_parent_path()) {

@@ -90,7 +90,8 @@ int pictureSide(breakState& state, instant now) { return state.character ? -stat
 
 std::string countdownText(duration left) {
     const duration l = std::max(left, duration::zero());
-    const double secs = static_cast<double>(l.count() / 1'000'000'000) + static_cast<double>(l.count() % 1'000'000'000) / 1e9;
+    const double secs =
+        static_cast<double>(l.count() / 1'000'000'000) + static_cast<double>(l.count() % 1'000'000'000) / 1e9;
     const int s = static_cast<int>(std::ceil(secs));
     return format("%d:%02d", s / 60, s % 60);
 }
@@ -119,7 +120,8 @@ breakLayout layoutBreak(const breakState& state, instant now, float w, float h, 
     L.left = state.end - now;
     const duration total = state.end - state.start;
     const duration leftC = std::max(L.left, duration::zero());
-    L.frac = total < 1ns ? 1.0f : static_cast<float>(static_cast<double>(leftC.count()) / static_cast<double>(total.count()));
+    L.frac = total < 1ns ? 1.0f
+                         : static_cast<float>(static_cast<double>(leftC.count()) / static_cast<double>(total.count()));
     L.day = state.daytime ? 1.0f : 0.0f;
     L.quizOn = L.left >= 1ns && showsQuestion(state.quiz.get());
     if (!L.quizOn) {
@@ -151,7 +153,8 @@ breakLayout layoutBreak(const breakState& state, instant now, float w, float h, 
 std::vector<std::string> hintLines(const breakState& state, bool allowSkip) {
     std::vector<std::string> lines;
     if (state.quiz && state.quiz->asking()) {
-        std::string answer = state.quiz->cur->choices.size() < 4 ? "Réponds avec 1, 2 ou 3" : "Réponds avec 1, 2, 3 ou 4";
+        std::string answer =
+            state.quiz->cur->choices.size() < 4 ? "Réponds avec 1, 2 ou 3" : "Réponds avec 1, 2, 3 ou 4";
         if (state.quiz->challenging()) answer += " : trois bonnes réponses terminent la pause";
         lines.push_back(std::move(answer));
     }
@@ -200,7 +203,8 @@ quizVerdict quizFeedback(const quizSession& q) {
 void drawCard(painter& p, std::string_view category, std::string_view text, std::string_view source, float w,
               float cx, float y, float half, float u) {
     const std::string_view heading = cardHeading(category);
-    if (!heading.empty()) p.text(spaced(heading), fontSemiBold, 11 * u, colourCardHeading, {0, y, w, 18 * u}, textMiddle);
+    if (!heading.empty())
+        p.text(spaced(heading), fontSemiBold, 11 * u, colourCardHeading, {0, y, w, 18 * u}, textMiddle);
     std::string body(text);
     if (category == "citations") body = "«\u00A0" + body + "\u00A0»";
     body = typoSpacer(body);

@@ -94,7 +94,8 @@ int glowBlocks(std::uint8_t* row, int x, int end, rgbF base, const float* dither
             const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dx, dx), _mm_set1_ps(invRx2[i])), _mm_set1_ps(dy2[i]));
             if (_mm_movemask_ps(_mm_cmplt_ps(v, one)) == 0) continue;
             _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(v, one), scale)));
-            const __m128 f = _mm_setr_ps(gl.falloff[idx[0]], gl.falloff[idx[1]], gl.falloff[idx[2]], gl.falloff[idx[3]]);
+            const __m128 f =
+                _mm_setr_ps(gl.falloff[idx[0]], gl.falloff[idx[1]], gl.falloff[idx[2]], gl.falloff[idx[3]]);
             const __m128 k = _mm_mul_ps(_mm_set1_ps(gl.strength), f);
             r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gl.r), _mm_sub_ps(one, r)), k));
             g = _mm_add_ps(g, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gl.g), _mm_sub_ps(one, g)), k));
@@ -105,7 +106,8 @@ int glowBlocks(std::uint8_t* row, int x, int end, rgbF base, const float* dither
         };
         const __m128i ri = bytes(r), gi = bytes(g), bi = bytes(b);
         const __m128i lo = bgr ? bi : ri, hi = bgr ? ri : bi;
-        const __m128i px = _mm_or_si128(_mm_or_si128(lo, _mm_slli_epi32(gi, 8)), _mm_or_si128(_mm_slli_epi32(hi, 16), alpha));
+        const __m128i px =
+            _mm_or_si128(_mm_or_si128(lo, _mm_slli_epi32(gi, 8)), _mm_or_si128(_mm_slli_epi32(hi, 16), alpha));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), px);
     }
     return x;

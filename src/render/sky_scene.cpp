@@ -29,7 +29,8 @@ void drawMoon(painter& p, float scale, float day, const skyPlacement& at) {
     const float visibility = 1 - smoothstep(std::clamp((day - 0.45f) / 0.45f, 0.0f, 1.0f));
     if (visibility <= 0.02f) return;
     const std::uint32_t haloAlpha = static_cast<std::uint32_t>(0.022f * visibility * 255 + 0.5f);
-    for (float k = 2.4f; k > 1.05f; k -= 0.18f) p.disc(haloAlpha << 24 | 0xC9D6FF, around(at.moonX, at.moonY, k * at.moonR));
+    for (float k = 2.4f; k > 1.05f; k -= 0.18f)
+        p.disc(haloAlpha << 24 | 0xC9D6FF, around(at.moonX, at.moonY, k * at.moonR));
     // Sixteen steps of fading, so the sprite cache sees few distinct tints.
     const std::uint32_t alpha = 17 * static_cast<std::uint32_t>(std::lround(15 * visibility));
     p.image(*moon, around(at.moonX, at.moonY, at.moonR), alpha << 24 | 0xFFFFFF);
@@ -110,7 +111,8 @@ void drawClouds(painter& p, const breakState& state, instant now, float width, f
     const float base = std::min(0.2f * W, 420 * s);
     for (int i = 0; i < 2; ++i) {
         const float y = (0.01f + 0.03f * rng.nextFloat()) * H;
-        const float cw = std::round(std::min((0.75f + 0.35f * rng.nextFloat()) * base, (place.cloudFloor - y) / aspect));
+        const float cw =
+            std::round(std::min((0.75f + 0.35f * rng.nextFloat()) * base, (place.cloudFloor - y) / aspect));
         if (cw < 60 * s) continue;  // no room above the ring: this cloud makes no further draws
         const double speed = W / (300 + 200 * rng.nextFloat());
         const double span = static_cast<double>(W) + cw;

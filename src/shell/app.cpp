@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "overlay/break_screen.hpp"
+#include "quiz/history.hpp"
 
 namespace kalmeo {
 
@@ -13,6 +14,13 @@ constexpr duration stillRepaint = 250ms;
 constexpr duration topmostPeriod = 1s;
 }  // namespace
 
+int answerIndex(int key) {
+    // The digits 1 to 4, the keypad's 1 to 4, then A to D.
+    for (int first : {49, 97, 65})
+        if (key >= first && key < first + 4) return key - first;
+    return -1;
+}
+
 std::string upperFirst(std::string s) {
     if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
@@ -21,6 +29,7 @@ std::string upperFirst(std::string s) {
 App::App(platformPorts ports, std::filesystem::path dataDir, std::function<instant()> clock)
     : ports_(ports), dataDir_(std::move(dataDir)), clock_(std::move(clock)), watcher_(configPath(dataDir_)) {
     picker.clock = clock_;
+    quizzes.nowFunc = clock_;
 }
 
 void App::start(bool demonstration, bool greet) {
@@ -170,6 +179,19 @@ void App::startBreak(duration length) {
     b->lastTop = t;
     b->state.character = cfg.Character;
     b->state.landscape = cfg.Decor == "paysage" || cfg.Decor == "images";
+    if (quizzes.store.empty()) quizzes.store = quizHistoryPath(dataDir_);
+    if (cfg.Quiz != "non" && !progress)
+        progress = std::make_shared<Progress>(loadProgress(progressPath(dataDir_)));
+    if (progress) {
+        std::weak_ptr<Progress> learner = progress;
+        quizzes.level = [learner] {
+            auto p = learner.lock();
+            return p ? p->level() : 1;
+        };
+    }
+    themeSet themes(cfg.QuizThemes->begin(), cfg.QuizThemes->end());
+    b->state.startQuiz(cfg.Quiz, [this, themes] { return quizzes.pick(themes); });
+    if (b->state.quiz) b->state.quiz->progress = progress;
     b->state.canSnooze = sched.canSnooze() && length != demonstrationLength;
     warnPending = false;
     brk_ = std::move(b);
@@ -236,7 +258,7 @@ void App::animate() {
         for (windowId w : brk_->windows) ports_.overlays->setOpacity(w, alpha);
     }
     bool holding = brk_->state.holdingEsc();
-    bool moving = holding;
+    bool moving = holding || brk_->state.animating(t);
     if (moving || holding != brk_->escShown || t - brk_->lastPaint >= stillRepaint) {
         brk_->escShown = holding;
         brk_->lastPaint = t;
@@ -260,6 +282,7 @@ bool App::onKey(bool down, int key) {
     if (key == vkLeftWin || key == vkRightWin) return true;
     bool taken = false;
     if (down && key == vkR) taken = brk_->state.requestSnooze(t);
+    if (int index = answerIndex(key); down && index >= 0) taken = brk_->state.answer(index, t) || taken;
     if (taken) invalidateAll();
     return down;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "content/cards.hpp"
+#include "quiz/picker.hpp"
+#include "quiz/progress.hpp"
 #include "overlay/break_state.hpp"
 #include "render/painter.hpp"
 #include "scheduling/config.hpp"
@@ -71,6 +73,8 @@ public:
 
     Scheduler sched;
     cardPicker picker;
+    quizPicker quizzes;
+    std::shared_ptr<Progress> progress;  // loaded at the first break with a quiz
     bool warnPending = false;
 
 private:
@@ -90,6 +94,9 @@ private:
     mutable std::mutex statusMutex_;
     std::string status_;
 };
+
+// The answer chosen by a key: 0 to 3, or -1 for a key that answers nothing.
+int answerIndex(int virtualKey);
 
 // "prochaine pause…" → "Prochaine pause…".
 std::string upperFirst(std::string s);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/content_tables.hpp"
 #include "render/gdiplus_painter_windows.hpp"
 #include "shell/main_window_windows.hpp"
 #include "shell/options.hpp"
@@ -50,6 +51,12 @@ int main() {
     win32::enableDPIAwareness();
     if (auto started = startGdiplus(); !started) {
         std::fprintf(stderr, "%s\n", started.message().c_str());
+        return 1;
+    }
+    // Inconsistent built-in content is a fault of this build: it must not run.
+    if (auto content = contentReady(); !content) {
+        std::fprintf(stderr, "%s\n", content.message().c_str());
+        win32::messageBox("Kalmeo", content.message());
         return 1;
     }
     return runTrayApp(o.test, !o.logonStart);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "base/files.hpp"
 #include "test_support.hpp"
 
@@ -30,6 +33,34 @@ TEST(Files, SaveIntoAPathBlockedByAFileFails) {
     auto r = saveFileAtomic(dir.path() / "bloc" / "dedans.json", "y");
     EXPECT_FALSE(r.ok());
     EXPECT_FALSE(r.message().empty());
+}
+
+}  // namespace
+}  // namespace kalmeo
+
+namespace kalmeo {
+namespace {
+
+TEST(Files, SavesSucceedWhileAnotherThreadReads) {
+    testing::scratchDir dir;
+    auto target = dir.path() / "config.json";
+    ASSERT_TRUE(saveFileAtomic(target, "{}").ok());
+    std::atomic<bool> stop{false};
+    std::atomic<int> badReads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            auto f = readFile(target);
+            if (f.status != readStatus::ok || (f.bytes != "{}" && f.bytes.size() != 200)) ++badReads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    int failedSaves = 0;
+    for (int i = 0; i < 200; ++i)
+        if (!saveFileAtomic(target, i % 2 ? "{}" : std::string(200, 'x')).ok()) ++failedSaves;
+    stop = true;
+    reader.join();
+    EXPECT_EQ(failedSaves, 0);
+    EXPECT_EQ(badReads.load(), 0) << "a reader sees the old or the new file, never a part";
 }
 
 }  // namespace

@@ -47,9 +47,10 @@ TEST(Character, PosesWithoutQuiz) {
         std::string_view name;
         duration since;
     };
-    for (const auto& c : {poseCase{"proverbes", 1s, "salut", 0s}, poseCase{"proverbes", 2999ms, "salut", 0s},
-                          poseCase{"proverbes", 3s, "presente", 3s}, poseCase{"mouvement", 10s, "chut", 3s},
-                          poseCase{"mouvement", 5min, "coeur", 5min}, poseCase{"citations", 5min + 1s, "coeur", 5min}}) {
+    for (const auto& c :
+         {poseCase{"proverbes", 1s, "salut", 0s}, poseCase{"proverbes", 2999ms, "salut", 0s},
+          poseCase{"proverbes", 3s, "presente", 3s}, poseCase{"mouvement", 10s, "chut", 3s},
+          poseCase{"mouvement", 5min, "coeur", 5min}, poseCase{"citations", 5min + 1s, "coeur", 5min}}) {
         breakState b = plainBreak(c.category);
         const poseAt p = b.pose(t0 + c.at);
         EXPECT_EQ(p.name, c.name) << c.category << " " << c.at.count();

@@ -13,7 +13,8 @@ TEST(Typography, TypoSpacerBindsHighPunctuationToItsWord) {
     };
     for (const auto& c : std::vector<spacerCase>{
              {"Le savais-tu ?", "Le savais-tu" + nb + "?"},
-             {"Attention : ici ; là ! Vraiment ?", "Attention" + nb + ": ici" + nb + "; là" + nb + "! Vraiment" + nb + "?"},
+             {"Attention : ici ; là ! Vraiment ?",
+              "Attention" + nb + ": ici" + nb + "; là" + nb + "! Vraiment" + nb + "?"},
              {"Déjà collé: rien;à faire!", "Déjà collé: rien;à faire!"},
              // Only the space right before the mark changes.
              {"deux  ?", "deux " + nb + "?"},

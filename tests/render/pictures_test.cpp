@@ -31,10 +31,11 @@ TEST(Pictures, CreditLines) {
         const char* name;
         const char* line;
     };
-    for (const auto& c : {creditCase{"baobab", "Jean Dupont, CC BY-SA 4.0"}, creditCase{"pont", "Marie, domaine public"},
-                          creditCase{"tour", "Ali, domaine public"}, creditCase{"lac", "Wikimedia Commons, CC0"},
-                          creditCase{"dune", "Wikimedia Commons, domaine public"}, creditCase{"port", "Awa, PDF libre"},
-                          creditCase{"cap", "Luc, domaine public"}, creditCase{"absent", ""}})
+    for (const auto& c :
+         {creditCase{"baobab", "Jean Dupont, CC BY-SA 4.0"}, creditCase{"pont", "Marie, domaine public"},
+          creditCase{"tour", "Ali, domaine public"}, creditCase{"lac", "Wikimedia Commons, CC0"},
+          creditCase{"dune", "Wikimedia Commons, domaine public"}, creditCase{"port", "Awa, PDF libre"},
+          creditCase{"cap", "Luc, domaine public"}, creditCase{"absent", ""}})
         EXPECT_EQ(creditLine(table, c.name), c.line) << c.name;
     EXPECT_EQ(table.at("baobab").Source, "https://example.org/b");
 }

@@ -53,7 +53,8 @@ TEST(Sky, ColoursAndStops) {
     }
     // Halfway between top and middle, halfway between night and day.
     const rgbF mid = skyBase(0.275f, 0.5f);
-    const float top = (hexRGB(0x0A0C1A).b + hexRGB(0x16407A).b) / 2, middle = (hexRGB(0x10112A).b + hexRGB(0x2763A3).b) / 2;
+    const float top = (hexRGB(0x0A0C1A).b + hexRGB(0x16407A).b) / 2,
+                middle = (hexRGB(0x10112A).b + hexRGB(0x2763A3).b) / 2;
     EXPECT_NEAR(mid.b, (top + middle) / 2, 1e-6);
 }
 

@@ -177,6 +177,7 @@ TEST_F(AppTest, BreakCoversEveryMonitorAndEndsByTime) {
 }
 
 TEST_F(AppTest, StillScreenRepaintsFourTimesASecond) {
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "personnage": false})");
     started();
     app->startBreak(5min);
     windowId w = app->runningBreak()->windows[0];
@@ -261,6 +262,46 @@ TEST_F(AppTest, TestBreakMessageStartsADemonstration) {
     app->onMessage(msgTestBreak);
     ASSERT_NE(app->runningBreak(), nullptr);
     EXPECT_EQ(app->runningBreak()->state.end - app->runningBreak()->state.start, 12s);
+}
+
+}  // namespace
+}  // namespace kalmeo
+
+namespace kalmeo {
+namespace {
+
+TEST(AnswerKeys, DigitsKeypadAndLetters) {
+    struct row { int key; int index; };
+    for (auto r : {row{'1', 0}, row{'4', 3}, row{'5', -1}, row{97, 0}, row{99, 2}, row{101, -1}, row{'A', 0},
+                   row{'C', 2}, row{'D', 3}, row{'E', -1}, row{'R', -1}, row{27, -1}}) {
+        EXPECT_EQ(answerIndex(r.key), r.index) << r.key;
+    }
+}
+
+TEST_F(AppTest, QuizBreakTakesAnswersAndRecordsProgress) {
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "quiz": "pause"})");
+    started();
+    app->startBreak(5min);
+    const Break* b = app->runningBreak();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->state.quiz, nullptr);
+    ASSERT_TRUE(b->state.quiz->cur.has_value());
+    windowId w = b->windows[0];
+    int before = fake.invalidations[w];
+    t += 2s;
+    EXPECT_TRUE(app->onKey(true, 'B'));
+    EXPECT_EQ(b->state.quiz->chosen, 1);
+    EXPECT_GT(fake.invalidations[w], before) << "an answer repaints at once";
+    EXPECT_EQ(app->progress->Answered, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "progression.json"));
+}
+
+TEST_F(AppTest, NoQuizModeShowsTheCard) {
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "quiz": "non"})");
+    started();
+    app->startBreak(5min);
+    EXPECT_EQ(app->runningBreak()->state.quiz, nullptr);
+    EXPECT_EQ(app->progress, nullptr);
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ std::string parse(std::vector<std::string>& args, options& o) {
         o.height = static_cast<int>(*h);
     }
     double at = -1;
-    for (auto err : {num("--echelle", o.scale, 0.5, 4), num("--temps", at, 0, 86400), num("--duree", o.length, 0, 86400),
-                     num("--depuis", o.since, 0, 3600), num("--xp", o.xp, 0, 1e9), num("--serie", o.streak, 0, 1e5),
-                     num("--graine", o.seed, 0, 1e9)})
+    for (auto err : {num("--echelle", o.scale, 0.5, 4), num("--temps", at, 0, 86400),
+                     num("--duree", o.length, 0, 86400), num("--depuis", o.since, 0, 3600), num("--xp", o.xp, 0, 1e9),
+                     num("--serie", o.streak, 0, 1e5), num("--graine", o.seed, 0, 1e9)})
         if (!err.empty()) return err;
     if (at >= 0) o.at = at;
     double esc = -1;
@@ -104,7 +104,8 @@ std::string parse(std::vector<std::string>& args, options& o) {
     if (auto t = takeOption(args, "--texte")) o.text = *t, o.textGiven = true;
     if (auto s = takeOption(args, "--source")) o.source = *s, o.sourceGiven = true;
     o.quizMode = takeOption(args, "--quiz").value_or("");
-    if (!o.quizMode.empty() && o.quizMode != "pause" && o.quizMode != "passer") return "mode de quiz inconnu : " + o.quizMode;
+    if (!o.quizMode.empty() && o.quizMode != "pause" && o.quizMode != "passer")
+        return "mode de quiz inconnu : " + o.quizMode;
     o.theme = takeOption(args, "--theme").value_or("");
     o.answers = takeOption(args, "--reponses").value_or("");
     if (o.answers.find_first_not_of("jf") != std::string::npos) return "réponses : j (juste) ou f (faux) seulement";
@@ -205,7 +206,8 @@ int renderCommand(std::vector<std::string>& args) {
         }
         const stepResult r = b.step(clock, o.allowSkip);
         if (frameAt && clock >= *frameAt) {
-            std::printf("opacité %.3f%s\n", r.opacity, r.done ? " (pause terminée)" : b.phase == fadingOut ? " (fondu de fin)" : "");
+            const char* phase = r.done ? " (pause terminée)" : b.phase == fadingOut ? " (fondu de fin)" : "";
+            std::printf("opacité %.3f%s\n", r.opacity, phase);
             break;
         }
         if (clock > start + fromSeconds(o.length) + 1h) return 1;  // cannot happen: a frame time is always found
