@@ -3,6 +3,8 @@
 #include <mutex>
 #include <random>
 
+#include "base/text.hpp"
+
 namespace kalmeo {
 namespace {
 
@@ -53,13 +55,7 @@ std::string hexId(std::size_t nbytes) {
     std::vector<unsigned char> bytes(nbytes);
     if (!cryptoRandom(bytes.data(), nbytes))
         for (auto& b : bytes) b = static_cast<unsigned char>(randomU64());
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
+    return hexText(bytes.data(), bytes.size());
 }
 
 }  // namespace kalmeo

@@ -7,6 +7,10 @@
 namespace kalmeo {
 
 std::u16string toUtf16(std::string_view s);
+// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+// Lower-case hexadecimal text of bytes.
+std::string hexText(const unsigned char* bytes, std::size_t n);
 std::string fromUtf16(std::u16string_view s);
 
 // Paths built from and shown as UTF-8, whatever the platform's native encoding.

@@ -48,13 +48,7 @@ ojson idList(const fs::path& dataDir) { return ojson(listBackdrops(dataDir)); }
 std::optional<std::string> makeToken() {
     unsigned char bytes[16];
     if (!cryptoRandom(bytes, sizeof bytes)) return std::nullopt;
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
+    return hexText(bytes, sizeof bytes);
 }
 
 }  // namespace

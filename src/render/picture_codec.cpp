@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -22,8 +23,155 @@ bool lengthFitsInt(std::string_view bytes) { return bytes.size() <= static_cast<
 
 const stbi_uc* bytesOf(std::string_view bytes) { return reinterpret_cast<const stbi_uc*>(bytes.data()); }
 
+// The JPEG reader of stb_image trusts the symbol counts of a Huffman table: more
+// than 256 symbols overrun its tables. This walks the file the way that reader
+// does and refuses any table it would load with too many symbols. Where the walk
+// cannot tell what the reader does, it keeps looking (a damaged file may then be
+// refused that the reader would have given up on anyway); where the reader surely
+// stops, so does the walk.
+class jpegTableCheck {
+public:
+    explicit jpegTableCheck(std::string_view b) : b_(b) {}
+
+    bool safe() {
+        if (marker() != 0xD8) return true;  // no start of image: nothing is read
+        int m = marker();
+        while (!(m == 0xC0 || m == 0xC1 || m == 0xC2)) {
+            if (!segment(m)) return !unsafe_;
+            m = marker();
+            while (m == none) {
+                if (at_ >= b_.size()) return true;
+                m = marker();
+            }
+        }
+        if (!frameHeader()) return true;
+        m = marker();
+        while (m != 0xD9) {
+            if (m == 0xDA) {
+                if (!scanHeader()) return true;
+                m = afterEntropyData();
+                if (m == none) return true;
+                continue;
+            }
+            if (m == 0xDC) {
+                if (get16() != 4) return true;
+                get16();
+            } else if (!segment(m)) {
+                return !unsafe_;
+            }
+            m = marker();
+        }
+        return true;
+    }
+
+private:
+    static constexpr int none = 0xFF;
+
+    int get8() { return at_ < b_.size() ? static_cast<unsigned char>(b_[at_++]) : 0; }
+    int get16() {
+        int hi = get8();
+        return hi << 8 | get8();
+    }
+    void skip(long n) { at_ = n <= 0 ? at_ : std::min(b_.size(), at_ + static_cast<std::size_t>(n)); }
+
+    int marker() {
+        int x = get8();
+        if (x != 0xFF) return none;
+        while (x == 0xFF) {
+            if (at_ >= b_.size()) return 0;
+            x = get8();
+        }
+        return x;
+    }
+
+    // False when the reader stops here (unsafe_ tells whether it would overrun first).
+    bool segment(int m) {
+        if (m == 0xDD) {
+            if (get16() != 4) return false;
+            get16();
+            return true;
+        }
+        if (m == 0xDB) {
+            long left = get16() - 2;
+            while (left > 0) {
+                int q = get8(), precision = q >> 4;
+                if (precision > 1 || (q & 15) > 3) return false;
+                skip(precision ? 128 : 64);
+                left -= precision ? 129 : 65;
+            }
+            return left == 0;
+        }
+        if (m == 0xC4) {
+            long left = get16() - 2;
+            while (left > 0) {
+                int q = get8();
+                if ((q >> 4) > 1 || (q & 15) > 3) return false;
+                int symbols = 0;
+                for (int i = 0; i < 16; ++i) symbols += get8();
+                if (symbols > 256) {
+                    unsafe_ = true;
+                    return false;
+                }
+                skip(symbols);
+                left -= 17 + symbols;
+            }
+            return left == 0;
+        }
+        if ((m >= 0xE0 && m <= 0xEF) || m == 0xFE) {
+            long length = get16();
+            if (length < 2) return false;
+            skip(length - 2);
+            return true;
+        }
+        return false;  // any other marker is refused by the reader
+    }
+
+    bool frameHeader() {
+        long length = get16();
+        std::size_t start = at_;
+        get8();
+        get16();
+        get16();
+        int components = get8();
+        if (length != 8 + 3 * components) return false;
+        at_ = start;
+        skip(length - 2);
+        return true;
+    }
+
+    bool scanHeader() {
+        long length = get16();
+        int components = get8();
+        if (components < 1 || components > 4 || length != 6 + 2 * components) return false;
+        skip(length - 3);
+        return true;
+    }
+
+    // The marker that ends the coded data: restart markers and stuffed zeros belong
+    // to the data.
+    int afterEntropyData() {
+        while (at_ < b_.size()) {
+            if (get8() != 0xFF) continue;
+            int x = 0xFF;
+            while (x == 0xFF && at_ < b_.size()) x = get8();
+            if (x == 0xFF) return none;
+            if (x == 0 || (x >= 0xD0 && x <= 0xD7)) continue;
+            return x;
+        }
+        return none;
+    }
+
+    std::string_view b_;
+    std::size_t at_ = 0;
+    bool unsafe_ = false;
+};
+
+bool stbCanRead(std::string_view bytes) {
+    return pictureFormatOf(bytes) != pictureFormat::jpeg || jpegTableCheck(bytes).safe();
+}
+
 result<pictureSize> stbHeader(std::string_view bytes) {
-    if (!lengthFitsInt(bytes)) return unreadable();
+    if (!lengthFitsInt(bytes) || !stbCanRead(bytes)) return unreadable();
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(bytesOf(bytes), static_cast<int>(bytes.size()), &w, &h, &n)) return unreadable();
     return pictureSize{w, h};

@@ -26,10 +26,18 @@ std::string upperFirst(std::string s) {
     return s;
 }
 
-App::App(platformPorts ports, std::filesystem::path dataDir, std::function<instant()> clock)
-    : ports_(ports), dataDir_(std::move(dataDir)), clock_(std::move(clock)), watcher_(configPath(dataDir_)) {
+App::App(platformPorts ports, std::filesystem::path dataDir, updateStore* updates, std::function<instant()> clock)
+    : ports_(ports),
+      dataDir_(std::move(dataDir)),
+      clock_(std::move(clock)),
+      watcher_(configPath(dataDir_)),
+      updates_(updates) {
     picker.clock = clock_;
     quizzes.nowFunc = clock_;
+}
+
+App::~App() {
+    if (updateCheck_.joinable()) updateCheck_.join();
 }
 
 void App::start(bool demonstration, bool greet) {
@@ -55,6 +63,7 @@ void App::tick() {
     instant t = clock_();
     if (watcher_.changed()) sched.setConfig(t, loadConfig(dataDir_));
     if (brk_) return;
+    hourlyJobs(t);
     tickResult r = sched.tick(t, ports_.system->idleTime());
     switch (r.action) {
         case actWarn: {
@@ -75,6 +84,16 @@ void App::tick() {
             break;
     }
     updateTip();
+}
+
+void App::hourlyJobs(instant t) {
+    if (!updates_ || (hourlyAt_.isSet() && t - hourlyAt_ < 1h)) return;
+    hourlyAt_ = t;
+    bool packaged = ports_.system->packaged();
+    // The check runs in the background; what it finds is announced at a later run.
+    if (updateCheck_.joinable()) updateCheck_.join();
+    updateCheck_ = std::thread([store = updates_, t, cfg = sched.cfg, packaged] { store->checkIfDue(t, cfg, packaged); });
+    if (auto a = updates_->announcement(sched.cfg, packaged)) notify(a->Title, a->Text);
 }
 
 void App::onMessage(int message, int event) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/cards.hpp"
@@ -16,6 +17,7 @@
 #include "scheduling/config.hpp"
 #include "scheduling/scheduler.hpp"
 #include "shell/platform.hpp"
+#include "update/update_store.hpp"
 
 namespace kalmeo {
 
@@ -49,7 +51,10 @@ enum menuCommand : int {
 
 class App {
 public:
-    App(platformPorts ports, std::filesystem::path dataDir, std::function<instant()> clock = now);
+    // updates may be null: no update checks.
+    App(platformPorts ports, std::filesystem::path dataDir, updateStore* updates,
+        std::function<instant()> clock = now);
+    ~App();
 
     // Loads the configuration, draws the first interval, greets and shows the tooltip.
     void start(bool demonstration, bool greet);
@@ -90,6 +95,11 @@ private:
     std::function<instant()> clock_;
     configWatcher watcher_;
     std::unique_ptr<Break> brk_;
+    void hourlyJobs(instant t);
+
+    updateStore* updates_;
+    instant hourlyAt_;
+    std::thread updateCheck_;
     std::string lastTip_;
     mutable std::mutex statusMutex_;
     std::string status_;

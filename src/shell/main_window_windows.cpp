@@ -8,6 +8,7 @@
 #include "render/icons.hpp"
 #include "shell/app.hpp"
 #include "shell/overlays_windows.hpp"
+#include "shell/packaged_windows.hpp"
 #include "shell/tray_windows.hpp"
 #include "shell/win32_layer_windows.hpp"
 
@@ -21,6 +22,7 @@ class win32System final : public systemPort {
 public:
     HWND main = nullptr;
     duration idleTime() override { return idleDuration(); }
+    bool packaged() override { return isPackaged(); }
     void post(appMessage m) override { PostMessageW(main, static_cast<UINT>(m), 0, 0); }
     void closeMainWindow() override { DestroyWindow(main); }
 };
@@ -86,7 +88,7 @@ int runTrayApp(bool demonstration, bool greet) {
     t.overlays = std::make_unique<win32Overlays>(
         main, [&t](painter& p, float w, float h, float scale) { return t.app->paint(p, w, h, scale); },
         [&t](bool down, int key) { return t.app->onKey(down, key); });
-    t.app = std::make_unique<App>(platformPorts{t.tray.get(), t.overlays.get(), &t.system}, configDir());
+    t.app = std::make_unique<App>(platformPorts{t.tray.get(), t.overlays.get(), &t.system}, configDir(), &updates());
     t.app->start(demonstration, greet);
     SetTimer(main, tickTimer, 1000, nullptr);
     int status = win32::messageLoop();

@@ -70,6 +70,7 @@ class systemPort {
 public:
     virtual ~systemPort() = default;
     virtual duration idleTime() = 0;
+    virtual bool packaged() = 0;  // a store (packaged) application: no own update checks
     virtual void post(appMessage m) = 0;
     virtual void closeMainWindow() = 0;  // ends the message loop
 };

@@ -144,6 +144,21 @@ TEST(PictureCodec, PicturesAboveThePixelLimitAreNotDecoded) {
     EXPECT_EQ(pic.message(), unreadablePictureMessage);
 }
 
+TEST(PictureCodec, HuffmanTablesWithTooManySymbolsAreRefused) {
+    // Sixteen counts of 255 announce 4080 codes; a table has room for 256.
+    std::string jpeg = jpegBytes(gradientPicture(16, 16));
+    ASSERT_TRUE(decodePicture(jpeg).ok());
+    std::size_t dht = jpeg.find("\xFF\xC4");
+    ASSERT_NE(dht, std::string::npos);
+    std::string bad = jpeg;
+    for (std::size_t i = dht + 5; i < dht + 21; ++i) bad[i] = '\xFF';
+    auto pic = decodePicture(bad);
+    ASSERT_FALSE(pic.ok());
+    EXPECT_EQ(pic.message(), unreadablePictureMessage);
+    EXPECT_FALSE(decodeJPEG(bad).ok());
+
+}
+
 TEST(PictureCodec, JpegQualityTradesSizeForFidelity) {
     rgbaImage pic = gradientPicture(64, 48);
     auto low = encodeJPEG(pic, 10);

@@ -15,6 +15,12 @@ protected:
     testing::detectedCountryOverride noCountry{""};
     testing::fakePlatform fake;
     instant t = utcInstant(2026, 3, 2, 9, 0, 0);
+    int fetches = 0;
+    std::string siteVersion = "1.0.0";
+    updateStore store{dir.path() / "mise-a-jour.json", [this] {
+                          ++fetches;
+                          return std::optional<std::string>(siteVersion);
+                      }};
     std::unique_ptr<App> app;
 
     void SetUp() override { writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10})"); }
@@ -22,7 +28,7 @@ protected:
         ASSERT_TRUE(saveFileAtomic(configPath(dir.path()), json).ok());
     }
     App& started(bool demonstration = false, bool greet = false) {
-        app = std::make_unique<App>(fake.ports(), dir.path(), [this] { return t; });
+        app = std::make_unique<App>(fake.ports(), dir.path(), &store, [this] { return t; });
         app->start(demonstration, greet);
         return *app;
     }
@@ -302,6 +308,32 @@ TEST_F(AppTest, NoQuizModeShowsTheCard) {
     app->startBreak(5min);
     EXPECT_EQ(app->runningBreak()->state.quiz, nullptr);
     EXPECT_EQ(app->progress, nullptr);
+}
+
+}  // namespace
+}  // namespace kalmeo
+
+namespace kalmeo {
+namespace {
+
+TEST_F(AppTest, UpdateIsCheckedInTheBackgroundAndAnnouncedAtALaterHourlyRun) {
+    siteVersion = "1.1.0";
+    started();
+    t += 1s;
+    app->tick();
+    EXPECT_TRUE(std::none_of(fake.notes.begin(), fake.notes.end(),
+                             [](auto& n) { return n.second.find("1.1.0") != std::string::npos; }));
+    t += 1h;
+    app->tick();
+    EXPECT_EQ(fetches, 1) << "checked once a day";
+    ASSERT_FALSE(fake.notes.empty());
+    const auto& [title, text] = fake.notes.back();
+    EXPECT_TRUE(title.find("1.1.0") != std::string::npos || text.find("1.1.0") != std::string::npos)
+        << title << " / " << text;
+    std::size_t count = fake.notes.size();
+    t += 1h;
+    app->tick();
+    EXPECT_EQ(fake.notes.size(), count) << "announced once";
 }
 
 }  // namespace

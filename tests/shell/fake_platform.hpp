@@ -71,6 +71,7 @@ struct fakePlatform final : trayPort, overlayPort, systemPort {
     void stopAnimationTimer() override { timer = false; }
 
     duration idleTime() override { return idle; }
+    bool packaged() override { return false; }
     void post(appMessage m) override { posted.push_back(m); }
     void closeMainWindow() override {
         closed = true;
