@@ -272,14 +272,17 @@ void drawQuiz(painter& p, const quizSession& quiz, instant now, float x, float y
 void drawBreak(painter& p, breakState& state, instant now, bool allowSkip, float w, float h, float d) {
     const breakLayout L = layoutBreak(state, now, w, h, d);
     const float u = L.u;
-    painter& q = p;
-
-    // Background: the painted sky. A photo backdrop comes through the painter's
-    // backdrop operation; the sky stands in whenever it cannot be painted.
-    const skyPlacement at = placeSky(w, h, u, L.cx, L.half, L.ringTop, L.day);
-    q.sky(L.day, at.sunX / w);
-    drawStars(q, state, now, w, h, u, L.cx, L.cy, L.r, L.day);
-    drawSkyElements(q, state, now, w, h, u, L.day, at);
+    // Background: a photo backdrop, whose texts then get a soft shadow, or the
+    // painted sky whenever no photo could be painted.
+    shadowedText shadowed(p, u);
+    const bool photo = state.landscape && p.backdrop(state.bg.get(), L.day, L.e - 28 * u, w - L.e + 28 * u);
+    painter& q = photo ? static_cast<painter&>(shadowed) : p;
+    if (!photo) {
+        const skyPlacement at = placeSky(w, h, u, L.cx, L.half, L.ringTop, L.day);
+        q.sky(L.day, at.sunX / w);
+        drawStars(q, state, now, w, h, u, L.cx, L.cy, L.r, L.day);
+        drawSkyElements(q, state, now, w, h, u, L.day, at);
+    }
 
     if (state.character) drawCharacter(q, state, now, w, h, u, L.e);
 

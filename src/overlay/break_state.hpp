@@ -8,6 +8,7 @@
 
 #include "base/time.hpp"
 #include "content/card.hpp"
+#include "render/backdrop.hpp"
 #include "quiz/session.hpp"
 
 namespace kalmeo {
@@ -56,6 +57,7 @@ struct breakState {
     std::shared_ptr<quizSession> quiz;  // none: the break shows its card
     bool character = false;
     bool landscape = false;
+    std::shared_ptr<const backdropSource> bg;  // the photo of an "images" break; none: the built-in one
     std::vector<stagePos> stagePlan;  // made on first use, then fixed for the break
     bool daytime = false;
 

@@ -28,6 +28,8 @@ public:
     // This painter only serves buffers without addressable pixels and icons, so
     // the sky is the night sky's top colour.
     void sky(float day, float glowX) override;
+    // Photo backdrops need addressable pixels: the break screen paints the sky instead.
+    bool backdrop(const backdropSource*, float, float, float) override { return false; }
     float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect, int flags) override;
 
 private:

@@ -8,6 +8,7 @@
 namespace kalmeo {
 
 struct sprite;
+struct backdropSource;
 
 struct rectF {
     float X = 0;
@@ -55,6 +56,10 @@ public:
     virtual void line(std::uint32_t colour, float width, float x1, float y1, float x2, float y2) = 0;
     virtual void rect(std::uint32_t colour, rectF rect) = 0;
     // The whole-surface sky gradient; glowX places the sun's glow as a fraction of the width.
+    // A whole-surface photo backdrop (null: the built-in one), blended by day (0 night
+    // to 1 day) and darkened round the content column [left, right]; false when
+    // nothing was painted.
+    virtual bool backdrop(const backdropSource* source, float day, float left, float right) = 0;
     virtual void sky(float day, float glowX) = 0;
     // Wrapped text; returns the height of the block of lines.
     virtual float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect,

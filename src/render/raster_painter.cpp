@@ -244,6 +244,12 @@ void rasterPainter::sky(float day, float glowX) {
     skyBuf.paint({img.pix, bytes}, img.stride, img.width, img.height, bgr, day, glowX);
 }
 
+bool rasterPainter::backdrop(const backdropSource* source, float day, float left, float right) {
+    if (!img.pix || img.stride < 1) return false;
+    const std::size_t bytes = static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.height);
+    return bdBuf.paint(source, {img.pix, bytes}, img.stride, img.width, img.height, bgr, day, left, right);
+}
+
 void rasterPainter::image(sprite& s, rectF rc, std::uint32_t tint) {
     bool mirrored = rc.W < 0;
     float x = rc.X, w = rc.W;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/backdrop.hpp"
 #include "render/fonts.hpp"
 #include "render/image.hpp"
 #include "render/painter.hpp"
@@ -23,6 +24,7 @@ public:
     fontSet* fonts = nullptr;  // absent when the painter never draws text
     rasterizer r;
     skyCache skyBuf;
+    backdropCache bdBuf;
 
     void arc(std::uint32_t colour, float width, rectF rect, float start, float sweep) override;
     void disc(std::uint32_t colour, rectF rect) override;
@@ -31,6 +33,7 @@ public:
     void line(std::uint32_t colour, float width, float x1, float y1, float x2, float y2) override;
     void rect(std::uint32_t colour, rectF rect) override;
     void sky(float day, float glowX) override;
+    bool backdrop(const backdropSource* source, float day, float left, float right) override;
     float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect, int flags) override;
 
     // The routine behind every shape: the union of the outlines, minus the holes,

@@ -22,6 +22,9 @@ public:
     }
     void rect(std::uint32_t colour, rectF rect) override { wrapped.rect(colour, rect); }
     void sky(float day, float glowX) override { wrapped.sky(day, glowX); }
+    bool backdrop(const backdropSource* source, float day, float left, float right) override {
+        return wrapped.backdrop(source, day, left, right);
+    }
     float text(std::string_view str, fontRole role, float size, std::uint32_t colour, rectF rect,
                int flags) override;
 };

@@ -4,6 +4,7 @@
 
 #include "overlay/break_screen.hpp"
 #include "quiz/history.hpp"
+#include "render/backdrop_store.hpp"
 
 namespace kalmeo {
 
@@ -198,6 +199,12 @@ void App::startBreak(duration length) {
     b->lastTop = t;
     b->state.character = cfg.Character;
     b->state.landscape = cfg.Decor == "paysage" || cfg.Decor == "images";
+    if (cfg.Decor == "images") {
+        if (auto bg = pickBackdrop(lastBackdrop, dataDir_)) {
+            lastBackdrop = bg->id;
+            b->state.bg = std::make_shared<const backdropSource>(std::move(*bg));
+        }
+    }
     if (quizzes.store.empty()) quizzes.store = quizHistoryPath(dataDir_);
     if (cfg.Quiz != "non" && !progress)
         progress = std::make_shared<Progress>(loadProgress(progressPath(dataDir_)));

@@ -80,6 +80,7 @@ public:
     cardPicker picker;
     quizPicker quizzes;
     std::shared_ptr<Progress> progress;  // loaded at the first break with a quiz
+    std::string lastBackdrop;            // the photo of the previous break, not shown twice running
     bool warnPending = false;
 
 private:

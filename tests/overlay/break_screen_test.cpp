@@ -581,3 +581,37 @@ TEST(BreakScreen, SkyComesFirstWithItsGlowUnderTheSun) {
 
 }  // namespace
 }  // namespace kalmeo
+
+namespace kalmeo {
+namespace {
+
+TEST(BreakScreen, PhotoBackdropReplacesTheSkyAndShadowsTheTexts) {
+    breakState b = cardBreak();
+    b.landscape = true;
+    for (bool photo : {true, false}) {
+        SCOPED_TRACE(photo ? "photo painted" : "no photo");
+        recordingPainter p;
+        p.photo = photo;
+        drawBreak(p, b, t0 + 30s, true, 1920, 1080, 1);
+        auto backdrop = p.of("backdrop");
+        ASSERT_EQ(backdrop.size(), 1u);
+        // The column is 2 × 380 wide at 1920 × 1080: its edges widened by 28 on each side.
+        EXPECT_FLOAT_EQ(backdrop[0].r.X, 960 - 380 - 28);
+        EXPECT_FLOAT_EQ(backdrop[0].r.W, 960 + 380 + 28);
+        EXPECT_EQ(p.of("sky").empty(), photo);
+        // The shadow wrapper draws three faint copies under each text.
+        const auto* title = p.textCall(spaced("Pause"));
+        ASSERT_NE(title, nullptr);
+        auto titles = std::count_if(p.calls.begin(), p.calls.end(),
+                                    [](const auto& c) { return c.op == "text" && c.text == spaced("Pause"); });
+        EXPECT_EQ(titles, photo ? 4 : 1);
+    }
+    b.landscape = false;
+    recordingPainter sky;
+    sky.photo = true;
+    drawBreak(sky, b, t0 + 30s, true, 1920, 1080, 1);
+    EXPECT_TRUE(sky.of("backdrop").empty()) << "the painted sky asks for no photo";
+}
+
+}  // namespace
+}  // namespace kalmeo

@@ -43,6 +43,12 @@ public:
     }
     void rect(std::uint32_t c, rectF r) override { calls.push_back({.op = "rect", .colour = c, .r = r}); }
     void sky(float day, float glowX) override { calls.push_back({.op = "sky", .day = day, .glowX = glowX}); }
+    // Whether backdrop reports a painted photo; the call records left and right in r.X and r.W.
+    bool photo = false;
+    bool backdrop(const backdropSource*, float day, float left, float right) override {
+        calls.push_back({.op = "backdrop", .r = {left, 0, right, 0}, .day = day});
+        return photo;
+    }
     float text(std::string_view s, fontRole role, float size, std::uint32_t c, rectF r, int flags) override {
         calls.push_back({.op = "text", .colour = c, .r = r, .width = size, .text = std::string(s), .role = role,
                          .flags = flags});

@@ -28,6 +28,10 @@ public:
     }
     void rect(std::uint32_t c, rectF r) override { calls.push_back({"rect", c, r}); }
     void sky(float day, float glowX) override { calls.push_back({"sky", 0, {day, glowX, 0, 0}}); }
+    bool backdrop(const backdropSource*, float, float left, float right) override {
+        calls.push_back({"backdrop", 0, {left, right, 0, 0}});
+        return true;
+    }
     float text(std::string_view s, fontRole, float, std::uint32_t c, rectF r, int) override {
         calls.push_back({"text:" + std::string(s), c, r});
         return nextHeight++;
