@@ -17,6 +17,7 @@
 #include "quiz/picker.hpp"
 #include "quiz/progress.hpp"
 #include "render/fonts.hpp"
+#include "render/picture_codec.hpp"
 #include "render/png.hpp"
 #include "render/raster_painter.hpp"
 #include "scheduling/config.hpp"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr const char* usage =
     "usage : kalmeo-tool render [--taille 1920x1080] [--echelle 1] [--temps S] [--duree S]\n"
-    "         [--decor ciel|paysage] [--jour|--nuit] [--sans-personnage]\n"
+    "         [--decor ciel|paysage] [--image FICHIER] [--jour|--nuit] [--sans-personnage]\n"
     "         [--carte CATEGORIE] [--texte T] [--source S]\n"
     "         [--quiz pause|passer] [--theme THEME] [--reponses jjf] [--depuis S] [--xp N] [--serie N]\n"
     "         [--echap S] [--sans-passer] [--sans-report] [--graine N] [--sortie pause.png]\n"
@@ -54,6 +55,7 @@ struct options {
     std::optional<double> at;  // seconds into the break
     double length = 300;
     bool landscape = false;
+    std::string picture;  // a user's picture as the photo backdrop
     std::optional<bool> day;
     bool character = true;
     std::string category, text, source;
@@ -97,6 +99,7 @@ std::string parse(std::vector<std::string>& args, options& o) {
     const std::string decor = takeOption(args, "--decor").value_or("ciel");
     if (decor != "ciel" && decor != "paysage") return "décor inconnu : " + decor;
     o.landscape = decor == "paysage";
+    if (auto f = takeOption(args, "--image")) o.picture = *f, o.landscape = true;
     if (takeFlag(args, "--jour")) o.day = true;
     if (takeFlag(args, "--nuit")) o.day = false;
     o.character = !takeFlag(args, "--sans-personnage");
@@ -147,6 +150,17 @@ int renderCommand(std::vector<std::string>& args) {
     b.character = o.character;
     b.landscape = o.landscape;
     b.canSnooze = o.canSnooze;
+    if (!o.picture.empty()) {
+        // As a stored picture is used: the day picture only, night made from it.
+        auto file = readFile(pathFromUtf8(o.picture));
+        auto pic = decodePicture(file.bytes);
+        if (file.status != readStatus::ok || !pic) {
+            std::fprintf(stderr, "image illisible : %s\n", o.picture.c_str());
+            return 1;
+        }
+        b.bg = std::make_shared<const backdropSource>(
+            backdropSource{"essai", nullptr, std::make_shared<const rgbaImage>(std::move(*pic))});
+    }
 
     // The quiz, fed by a picker that keeps no history, with a progress held in memory only.
     instant clock = start;
@@ -222,7 +236,7 @@ int renderCommand(std::vector<std::string>& args) {
     const poseAt pose = b.pose(clock);
     std::printf("%.3f s dans la pause, reste %s, pose %.*s, %s%s\n", toSeconds(clock - start),
                 countdownText(b.end - clock).c_str(), static_cast<int>(pose.name.size()), pose.name.data(),
-                b.daytime ? "jour" : "nuit", b.landscape ? ", paysage demandé (ciel peint)" : "");
+                b.daytime ? "jour" : "nuit", b.landscape ? (b.bg ? ", image de l'utilisateur" : ", paysage") : "");
     if (b.quiz && b.quiz->cur)
         std::printf("quiz %s : %d / %d, défi %d juste(s) %d erreur(s)%s\n", b.quiz->mode.c_str(), b.quiz->score,
                     b.quiz->asked, b.quiz->wins, b.quiz->errors, b.quiz->done ? ", terminé" : "");
