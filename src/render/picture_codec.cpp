@@ -23,9 +23,10 @@ bool lengthFitsInt(std::string_view bytes) { return bytes.size() <= static_cast<
 
 const stbi_uc* bytesOf(std::string_view bytes) { return reinterpret_cast<const stbi_uc*>(bytes.data()); }
 
-// The JPEG reader of stb_image trusts the symbol counts of a Huffman table: more
-// than 256 symbols overrun its tables. This walks the file the way that reader
-// does and refuses any table it would load with too many symbols. Where the walk
+// The JPEG reader of stb_image trusts two things a damaged file can break: the
+// symbol counts of a Huffman table (more than 256 overrun its tables) and that a
+// scan only uses tables defined before it (others are uninitialised memory). This
+// walks the file the way that reader does and refuses either fault. Where the walk
 // cannot tell what the reader does, it keeps looking (a damaged file may then be
 // refused that the reader would have given up on anyway); where the reader surely
 // stops, so does the walk.
@@ -44,11 +45,12 @@ public:
                 m = marker();
             }
         }
+        progressive_ = m == 0xC2;
         if (!frameHeader()) return true;
         m = marker();
         while (m != 0xD9) {
             if (m == 0xDA) {
-                if (!scanHeader()) return true;
+                if (!scanHeader()) return !unsafe_;
                 m = afterEntropyData();
                 if (m == none) return true;
                 continue;
@@ -114,6 +116,7 @@ private:
                 }
                 skip(symbols);
                 left -= 17 + symbols;
+                ((q >> 4) ? acDefined_ : dcDefined_)[q & 15] = true;
             }
             return left == 0;
         }
@@ -139,11 +142,30 @@ private:
         return true;
     }
 
+    // False when the reader stops here; unsafe_ is set when the scan would decode
+    // with a table that was never defined.
     bool scanHeader() {
         long length = get16();
         int components = get8();
         if (components < 1 || components > 4 || length != 6 + 2 * components) return false;
-        skip(length - 3);
+        int tables[4];
+        for (int i = 0; i < components; ++i) {
+            get8();
+            tables[i] = get8();
+            if ((tables[i] >> 4) > 3 || (tables[i] & 15) > 3) return false;
+        }
+        int spectralStart = get8();
+        get8();
+        int approximationHigh = get8() >> 4;
+        // A progressive scan of DC coefficients needs DC tables (refinements none),
+        // one of AC coefficients AC tables; a sequential scan needs both.
+        bool needDC = !progressive_ || (spectralStart == 0 && approximationHigh == 0);
+        bool needAC = !progressive_ || spectralStart != 0;
+        for (int i = 0; i < components; ++i)
+            if ((needDC && !dcDefined_[tables[i] >> 4]) || (needAC && !acDefined_[tables[i] & 15])) {
+                unsafe_ = true;
+                return false;
+            }
         return true;
     }
 
@@ -164,6 +186,9 @@ private:
     std::string_view b_;
     std::size_t at_ = 0;
     bool unsafe_ = false;
+    bool progressive_ = false;
+    bool dcDefined_[4] = {false, false, false, false};
+    bool acDefined_[4] = {false, false, false, false};
 };
 
 bool stbCanRead(std::string_view bytes) {

@@ -159,6 +159,19 @@ TEST(PictureCodec, HuffmanTablesWithTooManySymbolsAreRefused) {
 
 }
 
+TEST(PictureCodec, ScansWithUndefinedHuffmanTablesAreRefused) {
+    // The image data names tables 2, which no table segment defines.
+    std::string jpeg = jpegBytes(gradientPicture(16, 16));
+    std::size_t sos = jpeg.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    ASSERT_EQ(jpeg[sos + 4], '\x03');  // three components, each an id and a table byte
+    std::string bad = jpeg;
+    bad[sos + 6] = '\x22';
+    auto pic = decodePicture(bad);
+    ASSERT_FALSE(pic.ok());
+    EXPECT_EQ(pic.message(), unreadablePictureMessage);
+}
+
 TEST(PictureCodec, JpegQualityTradesSizeForFidelity) {
     rgbaImage pic = gradientPicture(64, 48);
     auto low = encodeJPEG(pic, 10);
