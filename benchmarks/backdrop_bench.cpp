@@ -77,20 +77,22 @@ void backdropRebuildDayAndNight(benchmark::State& state) {
 }
 BENCHMARK(backdropRebuildDayAndNight)->MeasureProcessCPUTime()->UseRealTime();
 
-// The content column moves: compose again from the scaled pictures, copy out.
-void backdropRecompose(benchmark::State& state) {
+// The content column moves: compose again from the scaled pictures, copy out. A
+// break is all day or all night; halfway factors only blend more.
+void backdropRecompose(benchmark::State& state, float day) {
     backdropSource a{"0000000000000001", nullptr, storedPicture()};
     backdropCache cache;
     std::vector<std::uint8_t> dst = frameBuffer();
     float shift = 0;
     for (auto _ : state) {
         shift = shift == 0 ? 1 : 0;
-        cache.paint(&a, dst, frameWidth * 4, frameWidth, frameHeight, true, 0.5f, columnLeft + shift,
+        cache.paint(&a, dst, frameWidth * 4, frameWidth, frameHeight, true, day, columnLeft + shift,
                     columnRight + shift);
         benchmark::DoNotOptimize(dst.data());
     }
 }
-BENCHMARK(backdropRecompose)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRecompose, day, 1.0f)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRecompose, halfway, 0.5f)->MeasureProcessCPUTime()->UseRealTime();
 
 // Nothing changed: one copy.
 void backdropSteadyFrame(benchmark::State& state) {
