@@ -4,13 +4,13 @@ namespace kalmeo {
 
 namespace {
 
-struct optionSpec {
+struct optionRow {
     const char* name;
     const char* help;
     bool commandLine::*field;
 };
 
-const optionSpec specs[] = {
+const optionRow rows[] = {
     {"test", "déclenche une courte pause de démonstration après 3 secondes", &commandLine::test},
     {"demarrage", "lancé par Windows à l'ouverture de session", &commandLine::logonStart},
     {"apres-installation", "premier lancement de la copie installée", &commandLine::afterInstall},
@@ -34,7 +34,7 @@ bool parseBool(const std::string& v, bool& out) {
 
 std::string usageText() {
     std::string s = "Utilisation : kalmeo [options]\n";
-    for (const auto& o : specs) s += "  -" + std::string(o.name) + "\n    \t" + o.help + "\n";
+    for (const auto& o : rows) s += "  -" + std::string(o.name) + "\n    \t" + o.help + "\n";
     return s;
 }
 
@@ -61,10 +61,10 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             p.result = parsedCommandLine::help;
             return p;
         }
-        const optionSpec* spec = nullptr;
-        for (const auto& o : specs)
-            if (name == o.name) spec = &o;
-        if (!spec) {
+        const optionRow* known = nullptr;
+        for (const auto& o : rows)
+            if (name == o.name) known = &o;
+        if (!known) {
             p.result = parsedCommandLine::bad;
             p.message = "option inconnue : -" + name;
             return p;
@@ -75,7 +75,7 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             p.message = "valeur invalide « " + value + " » pour -" + name;
             return p;
         }
-        p.options.*(spec->field) = on;
+        p.options.*(known->field) = on;
     }
     return p;
 }
