@@ -43,8 +43,21 @@ RIVERS = {
               (85.14, 25.6), (87.0, 25.25), (87.92, 24.81), (89.7, 23.8), (90.5, 22.5)],
     "okavango": [(16.5, -12.5), (17.5, -15.5), (18.6, -17.6), (19.77, -17.9), (21.8, -18.27), (22.5, -19.2),
                  (23.4, -19.6)],
+    "baikal": [(103.8, 51.6), (105.0, 51.9), (106.4, 52.5), (107.4, 53.2), (108.3, 53.9), (109.0, 54.7),
+               (109.5, 55.4), (109.8, 55.8)],
     "suez": [(32.30, 31.26), (32.32, 30.6), (32.35, 30.3), (32.55, 29.97)],
     "panama": [(-79.92, 9.35), (-79.75, 9.1), (-79.55, 8.95)],
+}
+
+# Outlines of the lakes that pictures show, simplified.
+LAKES = {
+    "victoria": [(31.6, -1.0), (31.8, -0.2), (32.4, 0.25), (33.2, 0.35), (33.9, 0.1), (34.2, -0.3), (34.8, -0.3),
+                 (34.3, -0.6), (34.0, -1.0), (33.9, -1.7), (33.5, -2.3), (33.0, -2.6), (32.4, -2.5), (31.8, -2.0),
+                 (31.6, -1.5)],
+    "mer-morte": [(35.47, 31.76), (35.58, 31.76), (35.6, 31.45), (35.55, 31.1), (35.45, 31.05), (35.4, 31.3),
+                  (35.42, 31.55)],
+    "leman": [(6.15, 46.22), (6.3, 46.38), (6.5, 46.46), (6.75, 46.46), (6.92, 46.39), (6.8, 46.37),
+              (6.55, 46.38), (6.35, 46.3), (6.2, 46.2)],
 }
 
 FLAGS = {
@@ -71,7 +84,7 @@ def capital(country, lon, lat, city, emoji=None, rivers=(), share=0.5):
 
 
 def place(country, lon, lat, label, emoji=None, flag=True, **kw):
-    r = {"layout": "map", "country": country, "places": [(lon, lat, label)]}
+    r = {"layout": "map", "country": country, "places": [(lon, lat, label)] if label else []}
     if flag:
         r["flag"] = FLAGS[country]
     if emoji:
@@ -96,7 +109,8 @@ RECIPES = {
     "djenne": place("Mali", -4.555, 13.905, "Djenné", "1f54c", rivers=["niger"]),
     "mansa-moussa": obj(["1f451", "1fa99", "1f4b0"], "sable", inset=("Mali",)),
     "manuscrits-tombouctou": obj(["1f4dc"], "terre", inset=("Mali", (-3.0, 16.77))),
-    "baikal": place("Russia", 108.0, 53.5, "Lac Baïkal", view=(88, 40, 128, 66), flag=False),
+    "baikal": {"layout": "map", "view": (92, 44, 124, 64), "rivers": ["baikal"], "emoji": "1f30a",
+               "places": [(108.3, 53.9, "Lac Baïkal")]},
     "fosse-mariannes": {"layout": "world", "center": 160, "glow": (-170, 0, 170, 120),
                         "places": [(142.2, 11.35, None), (142.2, 18.5, "Fosse des Mariannes")]},
     "soleil": obj(["2600-fe0f"], "ciel"),
@@ -131,19 +145,19 @@ RECIPES = {
     "le-caire": capital("Egypt", 31.24, 30.04, "Le Caire", rivers=["nil"]),
     "arche-independance-accra": capital("Ghana", -0.19, 5.60, "Accra"),
     "mosquee-abuja": capital("Nigeria", 7.49, 9.06, "Abuja", "1f54c", ["niger"]),
-    "monument-independance-lome": capital("Togo", 1.22, 6.13, "Lomé", share=0.3),
+    "monument-independance-lome": capital("Togo", 1.22, 6.13, "Lomé", share=0.45),
     "monument-reunification": capital("Cameroon", 11.50, 3.87, "Yaoundé"),
     "basilique-sainte-anne": capital("Congo", 15.28, -4.27, "Brazzaville", "26ea", ["congo"]),
     "kinshasa": capital("Dem. Rep. Congo", 15.31, -4.33, "Kinshasa", rivers=["congo"]),
     "nairobi": capital("Kenya", 36.82, -1.29, "Nairobi", "1f992"),
     "union-africaine": capital("Ethiopia", 38.75, 9.03, "Addis-Abeba"),
-    "kigali": capital("Rwanda", 30.06, -1.94, "Kigali", "26f0-fe0f", share=0.3),
+    "kigali": capital("Rwanda", 30.06, -1.94, "Kigali", "26f0-fe0f", share=0.55),
     "rova-antananarivo": capital("Madagascar", 47.52, -18.91, "Antananarivo", "1f451"),
     "tour-eiffel": capital("France", 2.35, 48.86, "Paris"),
     "colisee": capital("Italy", 12.50, 41.90, "Rome"),
     "big-ben": capital("United Kingdom", -0.13, 51.51, "Londres", "1f570-fe0f"),
     "porte-brandebourg": capital("Germany", 13.40, 52.52, "Berlin"),
-    "atomium": capital("Belgium", 4.35, 50.85, "Bruxelles", "269b-fe0f", share=0.4),
+    "atomium": capital("Belgium", 4.35, 50.85, "Bruxelles", "269b-fe0f", share=0.6),
     "acropole": capital("Greece", 23.73, 37.98, "Athènes", "1f3db-fe0f"),
     "kremlin": {"layout": "map", "country": "Russia", "view": (22, 42, 62, 66), "flag": "ru",
                 "places": [(37.62, 55.75, "Moscou")]},
@@ -153,7 +167,7 @@ RECIPES = {
     "capitole-washington": capital("United States of America", -77.04, 38.90, "Washington", "1f3db-fe0f"),
     "parlement-ottawa": capital("Canada", -75.70, 45.42, "Ottawa"),
     "cathedrale-brasilia": capital("Brazil", -47.88, -15.79, "Brasília"),
-    "canaux-amsterdam": capital("Netherlands", 4.90, 52.37, "Amsterdam", "1f6b2", share=0.35),
+    "canaux-amsterdam": capital("Netherlands", 4.90, 52.37, "Amsterdam", "1f6b2", share=0.55),
     # Country packs
     "saxophone": obj(["1f3b7"], "rose", flag="be"),
     "bruges": place("Belgium", 3.22, 51.21, "Bruges", "1f6f6", share=0.4),
@@ -190,6 +204,7 @@ RECIPES = {
     "nil": {"layout": "map", "view": (20, -4, 46, 33), "rivers": ["nil"], "region": ["Egypt", "Sudan"],
             "places": [(32.9, 24.09, "Assouan"), (31.24, 30.04, "Le Caire")]},
     "lac-victoria": {"layout": "map", "view": (28.5, -6.5, 39.5, 3.5), "region": ["Uganda", "Kenya", "Tanzania"],
+                     "lakes": ["victoria"],
                      "places": [(33.0, -1.0, "Lac Victoria")]},
     "maki-catta": place("Madagascar", 46.9, -19.5, "", share=0.45),
     "lalibela": place("Ethiopia", 39.05, 12.03, "Lalibela", "26ea"),
@@ -237,18 +252,18 @@ RECIPES = {
     "andes": {"layout": "map", "view": (-95, -56, -30, 13), "region": ["Venezuela", "Colombia", "Ecuador", "Peru",
               "Bolivia", "Chile", "Argentina"], "emoji": "1f3d4-fe0f", "places": [(-70.0, -32.65, "Aconcagua")]},
     "cervin": place("Switzerland", 7.658, 45.976, "Cervin", "1f3d4-fe0f", share=0.45, res="10m"),
-    "leman": place("Switzerland", 6.55, 46.45, "Lac Léman", share=0.45, res="10m"),
+    "leman": place("Switzerland", 6.9, 46.42, "Lac Léman", share=0.6, res="10m", lakes=["leman"]),
     "danube": {"layout": "map", "view": (7, 40.5, 31, 51), "rivers": ["danube"],
                "places": [(16.37, 48.21, "Vienne"), (19.04, 47.5, "Budapest"), (20.46, 44.82, "Belgrade")]},
-    "mer-morte": place("Jordan", 35.5, 31.5, "Mer Morte", view=(33.5, 29.5, 37.5, 33.5), flag=False, res="10m"),
+    "mer-morte": place("Jordan", 35.5, 31.5, "Mer Morte", view=(33.5, 29.5, 37.5, 33.5), flag=False, res="10m",
+                      lakes=["mer-morte"]),
     "amazonie": place("Brazil", -62.0, -4.0, "Amazonie", "1f99c", flag=False, rivers=["amazone"],
                       view=(-82, -20, -34, 8)),
     "groenland": place("Greenland", -41, 72, "", flag=True, share=0.55),
     "gange": place("India", 83.0, 25.3, "Varanasi", rivers=["gange"], view=(72, 17, 95, 34)),
     "canal-panama": place("Panama", -79.75, 9.1, "Canal de Panama", "1f6a2", view=(-83, 6.8, -76.5, 11.2),
                           rivers=["panama"], res="10m"),
-    "vatican": place("Italy", 12.453, 41.903, "Vatican", "26ea", view=(11.2, 41.2, 13.7, 42.7), res="10m",
-                     flag=False),
+    "vatican": place("Vatican", 12.453, 41.903, "Vatican", "26ea", view=(11.2, 41.2, 13.7, 42.7), res="10m"),
     "grande-muraille": place("China", 116.57, 40.43, "Grande Muraille", "1f9f1"),
     "mont-fuji": obj(["1f5fb"], "ciel", flag="jp"),
     "machu-picchu": place("Peru", -72.545, -13.163, "Machu Picchu", "26f0-fe0f"),

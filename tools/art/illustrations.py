@@ -502,10 +502,17 @@ def trace(canvas, view, points, colour=0x3F8FCB, width=4.0):
     over(canvas, rgb(colour), m)
 
 
+def water(canvas, view, outline):
+    """A lake: its outline filled with water, with a pale shore."""
+    m = worldmap.mask(view, [[list(outline)]], ss=2)
+    over(canvas, rgb(0xEAF6FF), np.clip(gaussian_filter(m, 1.5) * 2.5, 0, 1) * 0.9)
+    over(canvas, rgb(0x5FA9D4), m)
+
+
 def compose_map(r, name):
     """A region map: the country shaded, rivers traced, the places marked and
     named, a flag card and an emoji medallion in the corners."""
-    from illustration_recipes import RIVERS
+    from illustration_recipes import LAKES, RIVERS
     canvas = np.zeros((H, W, 3), dtype=np.float32)
     res = r.get("res", "50m")
     allc = worldmap.countries(SOURCES, res)
@@ -520,8 +527,10 @@ def compose_map(r, name):
         m = np.zeros((H, W), dtype=np.float32)
         m[:, int(round(x)) - 1:int(round(x)) + 2] = 1
         over(canvas, rgb(0xE0483E), gaussian_filter(m, 0.7) * 0.9)
+    for lake in r.get("lakes", []):
+        water(canvas, view, LAKES[lake])
     for river in r.get("rivers", []):
-        trace(canvas, view, RIVERS[river], width=5.0 if river in ("suez", "panama") else 4.0)
+        trace(canvas, view, RIVERS[river], width={"suez": 5.0, "panama": 5.0, "baikal": 11.0}.get(river, 4.0))
     used = {"map"}
     avoid = []
     places = r.get("places", [])
