@@ -1,5 +1,6 @@
 #include "content/questions.hpp"
 
+#include "base/assets.hpp"
 #include "content/content_tables.hpp"
 #include "content/countries.hpp"
 #include "content/ids.hpp"
@@ -34,6 +35,15 @@ const pictureTable& pictures() { return tables().pictures; }
 const picture* pictureFor(std::string_view text) {
     auto it = pictures().find(text);
     return it == pictures().end() ? nullptr : &it->second;
+}
+
+bool hasPictureFile(const picture& p) {
+    return embedded("assets/illustrations/" + p.name + ".jpg").has_value();
+}
+
+const picture* shownPictureFor(std::string_view text) {
+    const picture* p = pictureFor(text);
+    return p && hasPictureFile(*p) ? p : nullptr;
 }
 
 const job* jobByID(std::string_view id) {

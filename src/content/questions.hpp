@@ -79,6 +79,11 @@ const pictureTable& pictures();
 
 // The picture of a question or card text, or null.
 const picture* pictureFor(std::string_view text);
+// Whether the picture's file is among the embedded illustrations.
+bool hasPictureFile(const picture& p);
+// The picture of a text whose file exists: a picture without its file is never
+// shown, linked or waited for.
+const picture* shownPictureFor(std::string_view text);
 const job* jobByID(std::string_view id);
 
 // The questions in play: the bank, the home country's pack, the current job's questions.

@@ -80,8 +80,8 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 std::optional<picture> breakState::shownPicture(instant now) const {
     if (now >= end) return std::nullopt;
     const picture* pic = nullptr;
-    if (!showsQuestion(quiz.get())) pic = pictureFor(card.Text);
-    else if (quiz->chosen >= 0 && !quiz->cheering(now)) pic = pictureFor(quiz->cur->Text);
+    if (!showsQuestion(quiz.get())) pic = shownPictureFor(card.Text);
+    else if (quiz->chosen >= 0 && !quiz->cheering(now)) pic = shownPictureFor(quiz->cur->Text);
     if (!pic) return std::nullopt;
     return *pic;
 }

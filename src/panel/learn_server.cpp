@@ -47,7 +47,7 @@ void to_json(ojson& j, const learnCard& v) {
 }
 
 std::optional<learnPicture> learnPictureFor(std::string_view text) {
-    const picture* pic = pictureFor(text);
+    const picture* pic = shownPictureFor(text);
     if (!pic) return std::nullopt;
     return learnPicture{"illustrations/" + pic->name + ".jpg", pic->caption, creditLine(pic->name)};
 }

@@ -67,7 +67,7 @@ void quizSession::track(bool counted, instant t) {
 
 void quizSession::advance(instant t, instant breakEnd) {
     if (done || !cur || chosen == -1 || skipAt.isSet()) return;
-    if (t - answeredAt < feedbackDelay(right(), pictureFor(cur->Text) != nullptr)) return;
+    if (t - answeredAt < feedbackDelay(right(), shownPictureFor(cur->Text) != nullptr)) return;
     if (breakEnd - t > quizMinimumLeft && next) {
         if (auto q = next()) {
             show(t, *q);
