@@ -9,11 +9,17 @@ packages="
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libstb-dev libboost-dev libcurl4-openssl-dev libwebp-dev
   fonts-dejavu-core
+  chromium
 "
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+# The settings page's browser tests run on Node.js; a node that came from
+# elsewhere (with its own npm) is kept rather than replaced.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing="$missing nodejs npm"
+fi
 if [ -n "$missing" ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo

@@ -14,7 +14,8 @@ const std::vector<command>& commands() {
          quizCommand},
         {"icones", "icônes en PNG et fichier ICO [--tailles 16,32,256] [--sortie DOSSIER] [--ressource F.ico]", iconsCommand},
         {"content", "statistiques du contenu intégré ; --images : liste des images et légendes", contentCommand},
-        {"serve", "serveur des réglages sur un dossier de données, jusqu'à l'arrêt [--dossier D]", serveCommand},
+        {"serve", "serveur des réglages sur un dossier de données, jusqu'à l'arrêt [--dossier D] "
+                  "[--copie neuve|installee|ailleurs|paquet]", serveCommand},
         {"render", "une image de l'écran de pause en PNG (--aide pour les options)", renderCommand},
     };
     return list;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/text.hpp"
@@ -57,12 +58,16 @@ private:
     Scheduler scheduler_;
 };
 
+// Which copy the tool pretends to be, so that every form of the panel can be shown.
+enum class copyKind { fresh, installed, elsewhere, packaged };
+
 // The developer tool never installs anything: it says what it was asked.
 class toolInstall final : public installSystem {
 public:
-    bool packaged() override { return false; }
-    bool isInstalled() override { return false; }
-    bool installExists() override { return false; }
+    explicit toolInstall(copyKind kind) : kind_(kind) {}
+    bool packaged() override { return kind_ == copyKind::packaged; }
+    bool isInstalled() override { return kind_ == copyKind::installed || kind_ == copyKind::packaged; }
+    bool installExists() override { return kind_ != copyKind::fresh; }
     bool desktopShortcutExists() override { return false; }
     std::filesystem::path installedExe() override { return kalmeo::installedExe(); }
     result<void> installApp(bool desktop, bool autostart) override {
@@ -76,16 +81,35 @@ public:
         say("démarrage automatique de " + pathToUtf8(exe) + " : " + (on ? "oui" : "non"));
     }
     void openInBrowser(const std::string& url) override { say("à ouvrir dans le navigateur : " + url); }
+
+private:
+    copyKind kind_;
 };
+
+std::optional<copyKind> parseCopy(const std::string& name) {
+    if (name == "neuve") return copyKind::fresh;
+    if (name == "installee") return copyKind::installed;
+    if (name == "ailleurs") return copyKind::elsewhere;
+    if (name == "paquet") return copyKind::packaged;
+    return std::nullopt;
+}
 
 }  // namespace
 
 int serveCommand(std::vector<std::string>& args) {
     auto dir = dataDir(args);
+    auto kind = parseCopy(takeOption(args, "--copie").value_or("neuve"));
+    if (!kind) {
+        std::fprintf(stderr, "--copie : neuve, installee, ailleurs ou paquet\n");
+        return 2;
+    }
     toolHost host(dir);
-    toolInstall install;
+    toolInstall install(*kind);
+    // The update notice comes from the data directory's own "mise-a-jour.json".
+    updateStore updates(updatePath(dir));
     settingsServerOptions options;
     options.dataDir = dir;
+    options.updates = &updates;
     auto server = startSettingsServer(host, install, options);
     if (!server) {
         std::fprintf(stderr, "Réglages indisponibles : %s\n", server.message().c_str());

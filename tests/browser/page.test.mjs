@@ -1,0 +1,237 @@
+// The page around the two tabs: setup assistant, update banner, tab choice,
+// system rows, a server that stops answering, screenshots at two sizes.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { eventually, fr, launchBrowser, screenshot, startServer, withJob } from './harness.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+const noSidewaysScroll = (page) => page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth);
+
+test('a copy that is not installed opens on the setup assistant', async () => {
+  const server = await startServer({ copy: 'neuve', config: {} });
+  const page = await browser.page({ width: 1280, height: 880 });
+  try {
+    await page.goto(server.url);
+    await page.getByRole('heading', { name: 'Bienvenue dans Kalmeo' }).waitFor();
+    assert.equal(await page.getByRole('tab', { name: 'Réglages' }).isVisible(), false, 'no tabs in setup mode');
+    assert.equal(await page.getByRole('button', { name: 'Tester une pause' }).isVisible(), false);
+    for (const line of ['Des pauses régulières, avec un décor au soleil le jour et sous la lune le soir',
+      fr('Un quiz illustré pour apprendre à chaque pause : culture, santé, Afrique, ton pays et ton métier'),
+      'Ta progression, tes badges, et un onglet pour apprendre quand tu veux']) {
+      assert.equal(await page.getByText(line, { exact: true }).isVisible(), true, line);
+    }
+    assert.equal(await page.getByRole('switch', { name: 'Raccourci sur le Bureau' }).getAttribute('aria-checked'), 'true');
+    await screenshot(page, 'assistant-1280x880');
+    await page.setViewportSize({ width: 380, height: 760 });
+    assert.equal(await noSidewaysScroll(page), true, 'assistant at 380 px');
+    await page.setViewportSize({ width: 1280, height: 880 });
+
+    // The job chosen in the assistant is saved like the settings one.
+    await page.getByRole('combobox', { name: 'Ton métier' }).selectOption('enseignement');
+    await eventually(() => server.config().metier === 'enseignement', 'job from the assistant');
+
+    // Switches are only local; the tool refuses to install and the page says so.
+    await page.getByRole('switch', { name: 'Lancer au démarrage' }).click();
+    await page.getByRole('button', { name: 'Installer', exact: true }).click();
+    await eventually(() => server.said('installation demandée (bureau : oui, démarrage : non)'), 'install request');
+    await eventually(async () => (await page.locator('#install-note').textContent()) === fr("Échec : l'outil de développement n'installe rien"), 'install failure note');
+    assert.equal(await page.getByRole('button', { name: 'Installer', exact: true }).isEnabled(), true);
+
+    await page.getByRole('button', { name: 'Continuer sans installer' }).click();
+    await page.getByRole('heading', { name: 'Installer Kalmeo' }).waitFor();
+    assert.equal(await page.getByRole('tab', { name: 'Apprendre' }).isVisible(), true);
+    await page.waitForResponse((r) => r.url().endsWith('/api/state'), { timeout: 8000 });
+    await page.waitForTimeout(200);
+    assert.equal(await page.getByRole('heading', { name: 'Installer Kalmeo' }).isVisible(), true, 'the poll does not bring the assistant back');
+    assert.equal(await page.getByRole('button', { name: 'Continuer sans installer' }).isVisible(), false);
+  } finally { server.stop(); await page.close(); }
+});
+
+test('an installed copy elsewhere is offered an update in place', async () => {
+  const server = await startServer({ copy: 'ailleurs', config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url);
+    await page.getByRole('heading', { name: 'Mettre à jour Kalmeo' }).waitFor();
+    assert.equal(await page.getByText('Une version de Kalmeo est déjà installée. Remplace-la par celle-ci.').isVisible(), true);
+    assert.equal(await page.getByRole('button', { name: 'Mettre à jour', exact: true }).isVisible(), true);
+  } finally { server.stop(); await page.close(); }
+});
+
+test('the update banner when a newer version is known', async () => {
+  const store = { verifie: new Date().toISOString(), derniere_version: '1.4.2', annoncee: '' };
+  const server = await startServer({ config: withJob(), files: { 'mise-a-jour.json': JSON.stringify(store) } });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#reglages');
+    await page.getByText('Kalmeo 1.4.2 est disponible').waitFor();
+    assert.equal(await page.getByText(fr('Télécharge-la sur le site : tes réglages et ta progression sont gardés.')).isVisible(), true);
+    await page.getByRole('button', { name: 'Télécharger' }).click();
+    await eventually(() => server.said('à ouvrir dans le navigateur : https://kalmeo.app/#telecharger'), 'download page opened');
+  } finally { server.stop(); await page.close(); }
+});
+
+test('the tab comes from the fragment, else the last one used, else learning', async () => {
+  const server = await startServer({ config: withJob() });
+  const page = await browser.page();
+  const selected = async () => (await page.getByRole('tab', { name: 'Réglages' }).getAttribute('aria-selected')) === 'true' ? 'settings' : 'learn';
+  try {
+    await page.goto(server.url);
+    await page.getByRole('tab', { name: 'Apprendre' }).waitFor();
+    assert.equal(await selected(), 'learn');
+    await page.goto(server.url + '#reglages');
+    await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
+    assert.equal(await selected(), 'settings');
+    await page.goto(server.url + '#apprendre-quiz');
+    await page.waitForTimeout(300);
+    assert.equal(await selected(), 'learn');
+    // Arrow keys on a tab switch to the other one and remember it.
+    await page.getByRole('tab', { name: 'Apprendre' }).focus();
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await selected(), 'settings');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Réglages');
+    await page.goto(server.url);
+    await page.waitForTimeout(300);
+    await page.reload();
+    await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
+    assert.equal(await selected(), 'settings', 'the last tab used');
+  } finally { server.stop(); await page.close(); }
+});
+
+test('with no job yet the page turns to the job question once', async () => {
+  const server = await startServer({ config: {} });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#apprendre');
+    await eventually(async () => (await page.getByRole('tab', { name: 'Réglages' }).getAttribute('aria-selected')) === 'true', 'settings tab');
+    assert.equal(await page.getByText(fr('Choisis-le : Kalmeo adaptera ses questions à ton travail')).isVisible(), true);
+    await page.getByRole('tab', { name: 'Apprendre' }).click();
+    await page.waitForResponse((r) => r.url().endsWith('/api/state'), { timeout: 8000 });
+    assert.equal(await page.getByRole('tab', { name: 'Apprendre' }).getAttribute('aria-selected'), 'true', 'only once');
+  } finally { server.stop(); await page.close(); }
+});
+
+test('system rows of a packaged app', async () => {
+  const server = await startServer({ copy: 'paquet', config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#reglages');
+    await page.getByText(fr('Se règle dans Paramètres › Applications › Démarrage')).waitFor();
+    await page.getByRole('button', { name: 'Ouvrir' }).click();
+    await eventually(() => server.said('démarrage automatique : oui'), 'autostart settings asked');
+    for (const name of ['Raccourci sur le Bureau', 'Vérifier les mises à jour'])
+      assert.equal(await page.getByRole('switch', { name }).count(), 0, name);
+    assert.equal(await page.getByRole('button', { name: 'Désinstaller' }).count(), 0);
+  } finally { server.stop(); await page.close(); }
+});
+
+test('desktop shortcut refused, uninstall confirmed, test break asked', async () => {
+  const server = await startServer({ copy: 'installee', config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#reglages');
+    assert.equal(await page.getByText('Version 1.0.0').isVisible(), true);
+    await page.getByRole('switch', { name: 'Raccourci sur le Bureau' }).click();
+    await eventually(async () => (await page.locator('#flash').textContent()) === 'Raccourci impossible', 'shortcut failure flash');
+    assert.equal(await page.getByRole('switch', { name: 'Raccourci sur le Bureau' }).getAttribute('aria-checked'), 'false');
+
+    await page.getByRole('button', { name: 'Tester une pause' }).click();
+    assert.equal(await page.getByRole('button', { name: 'Pause dans un instant…' }).isDisabled(), true);
+    await eventually(() => server.said("pause d'essai demandée"), 'test break');
+    await page.getByRole('button', { name: 'Tester une pause' }).waitFor({ timeout: 6000 });
+
+    const un = page.locator('[data-focus="sys-uninstall"]');
+    await un.click();
+    assert.equal(await un.textContent(), 'Confirmer');
+    await page.waitForTimeout(5300);
+    assert.equal(await un.textContent(), 'Désinstaller', 'the confirmation expires after 5 seconds');
+    await un.click();
+    await un.click();
+    await page.getByRole('heading', { name: 'Kalmeo a été désinstallé' }).waitFor();
+    assert.equal(await page.getByText('Prends soin de toi. Cette fenêtre va se fermer.').isVisible(), true);
+    assert.equal(server.said('désinstallation demandée'), true);
+  } finally { server.stop(); await page.close(); }
+});
+
+test('the close button and Escape call the window function when it exists', async () => {
+  const server = await startServer({ config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url);
+    assert.equal(await page.getByRole('button', { name: 'Fermer les réglages' }).isVisible(), false, 'no close button in a browser');
+    await page.addInitScript(() => { window.closeCalls = 0; window.kalmeoFermer = () => { window.closeCalls++; }; });
+    await page.reload();
+    const close = page.getByRole('button', { name: 'Fermer les réglages' });
+    await close.waitFor();
+    assert.equal(await close.getAttribute('title'), fr('Fermer (Échap)'));
+    await close.click();
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => window.closeCalls), 2);
+  } finally { server.stop(); await page.close(); }
+});
+
+test('a server that stops answering: the page says so, stays usable and recovers', async () => {
+  const server = await startServer({ config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#reglages');
+    const status = page.locator('#status');
+    await eventually(async () => (await status.textContent()).length > 0, 'status line');
+    const normal = await status.textContent();
+    server.pause();
+    await eventually(async () => (await status.textContent()) === 'Kalmeo ne répond plus', 'failure in the status line', 15000);
+    await page.getByRole('switch', { name: 'Mode réunion' }).click();
+    await eventually(async () => (await page.locator('#flash').textContent()) === "Échec de l'enregistrement", 'save failure flash', 15000);
+    assert.equal(await page.getByRole('switch', { name: 'Mode réunion' }).getAttribute('aria-checked'), 'false', 'the edit is kept');
+    await page.getByRole('tab', { name: 'Apprendre' }).click();
+    assert.equal(await page.getByRole('tab', { name: 'Apprendre' }).getAttribute('aria-selected'), 'true');
+    server.resume();
+    await eventually(async () => (await status.textContent()) !== 'Kalmeo ne répond plus', 'status back', 15000);
+    assert.ok((await status.textContent()).length > 0 && normal.length > 0);
+    // The next change sends the whole edited configuration again.
+    await page.getByRole('tab', { name: 'Réglages' }).click();
+    await page.getByRole('switch', { name: 'Autoriser à passer' }).click();
+    await eventually(() => { const c = server.config(); return c.mode_reunion === false && c.autoriser_passer === false; }, 'both edits saved');
+  } finally { server.stop(); await page.close(); }
+});
+
+test('screenshots of both tabs at two sizes, no sideways scrolling down to 380 px', async () => {
+  const store = { verifie: new Date().toISOString(), derniere_version: '1.1.0', annoncee: '' };
+  const progress = { xp: 240, reponses: 31, bonnes: 24, bonnes_par_theme: { culture: 14, afrique: 10 }, bonnes_difficiles: 3, serie: 4, meilleure_serie: 6, dernier_jour: '2099-01-01', defis_gagnes: 2, badges: { premiere: '2024-03-05', dix: '2024-03-12', 'afrique-10': '2024-04-02' } };
+  const server = await startServer({ config: withJob({ pays: 'SN', mes_messages: ['Respire, tu avances bien.', 'Un verre d’eau, et on repart.'] }), files: { 'mise-a-jour.json': JSON.stringify(store), 'progression.json': JSON.stringify(progress) } });
+  const page = await browser.page({ width: 1280, height: 880 });
+  try {
+    await page.goto(server.url + '#apprendre');
+    await page.locator('#qarea .answer').first().waitFor();
+    await page.locator('#disc .pos').waitFor();
+    await page.locator('#prog').waitFor();
+    await screenshot(page, 'apprendre-1280x880');
+    await page.keyboard.press('1');
+    await page.locator('#feedback .fb-title').waitFor();
+    await screenshot(page, 'apprendre-correction-1280x880');
+    await page.getByRole('tab', { name: 'Réglages' }).click();
+    await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
+    await screenshot(page, 'reglages-1280x880');
+    await page.setViewportSize({ width: 420, height: 800 });
+    await page.waitForTimeout(200);
+    await screenshot(page, 'reglages-420x800');
+    await page.getByRole('tab', { name: 'Apprendre' }).click();
+    await screenshot(page, 'apprendre-420x800');
+    for (const width of [380, 420, 700, 960, 1100, 1240, 1600]) {
+      await page.setViewportSize({ width, height: 800 });
+      for (const tab of ['Apprendre', 'Réglages']) {
+        await page.getByRole('tab', { name: tab }).click();
+        assert.equal(await noSidewaysScroll(page), true, tab + ' at ' + width + ' px');
+      }
+    }
+    // The settings columns follow the width.
+    const columns = async (width) => { await page.setViewportSize({ width, height: 800 }); await page.waitForTimeout(100); return page.locator('#cols > .col').count(); };
+    assert.equal(await columns(1200), 3);
+    assert.equal(await columns(900), 2);
+    assert.equal(await columns(600), 1);
+    assert.deepEqual(page.errors || [], []);
+  } finally { server.stop(); await page.close(); }
+});
