@@ -40,12 +40,12 @@ test('a question, an answer by key, the correction and the next question with En
     const text = await page.locator('#feedback .fb-text').textContent();
     if (result.juste) {
       assert.equal(title, fr('Exactement !'), 'first right answer of the page');
-      assert.equal(text, result.explication);
+      assert.equal(text, fr(result.explication));
     } else {
       assert.equal(title, 'Pas tout à fait…');
       assert.equal(await answers(page).nth(1).evaluate((b) => b.classList.contains('wrong')), true);
       const right = await answers(page).nth(result.bonne).locator('span').nth(1).textContent();
-      assert.equal(text, "C'était «\u00a0" + right + '\u00a0». ' + result.explication);
+      assert.equal(text, fr("C'était « " + right + ' ». ' + result.explication));
     }
     // The progress card appears with the first answer.
     await eventually(() => page.locator('#prog').isVisible(), 'progress card');

@@ -81,6 +81,8 @@ test('the tab comes from the fragment, else the last one used, else learning', a
   try {
     await page.goto(server.url);
     await page.getByRole('tab', { name: 'Apprendre' }).waitFor();
+    assert.equal(await page.title(), 'Réglages · Kalmeo');
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'fr');
     assert.equal(await selected(), 'learn');
     await page.goto(server.url + '#reglages');
     await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
@@ -216,9 +218,10 @@ test('screenshots of both tabs at two sizes, no sideways scrolling down to 380 p
     await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
     await screenshot(page, 'reglages-1280x880');
     await page.setViewportSize({ width: 420, height: 800 });
-    await page.waitForTimeout(200);
+    await page.waitForTimeout(400);
     await screenshot(page, 'reglages-420x800');
     await page.getByRole('tab', { name: 'Apprendre' }).click();
+    await page.waitForTimeout(400);
     await screenshot(page, 'apprendre-420x800');
     for (const width of [380, 420, 700, 960, 1100, 1240, 1600]) {
       await page.setViewportSize({ width, height: 800 });

@@ -199,3 +199,29 @@ test('the 5-second poll neither moves nor resets a field being typed in', async 
     assert.ok(status.length > 0);
   } finally { server.stop(); await page.close(); }
 });
+
+test('keyboard only: visible focus, switches with Space, steppers with the arrow keys', async () => {
+  const { server, page } = await openSettings();
+  try {
+    const meeting = page.getByRole('switch', { name: 'Mode réunion' });
+    const reached = async () => meeting.evaluate((e) => e === document.activeElement);
+    for (let i = 0; i < 40 && !(await reached()); i++) await page.keyboard.press('Tab');
+    assert.equal(await reached(), true, 'the switch is reached with Tab');
+    assert.equal(await meeting.evaluate((e) => getComputedStyle(e).outlineStyle), 'solid', 'focus ring shown');
+    await page.keyboard.press('Space');
+    await eventually(() => server.config().mode_reunion === false, 'Space toggles');
+    await page.getByRole('textbox', { name: 'Durée de la pause', exact: true }).focus();
+    await page.keyboard.press('ArrowUp');
+    await eventually(() => server.config().duree_pause_minutes === 6, 'ArrowUp steps up');
+  } finally { server.stop(); await page.close(); }
+});
+
+test('reduced motion drops the transitions', async () => {
+  const { server, page } = await openSettings();
+  try {
+    const duration = () => page.getByRole('switch', { name: 'Mode réunion' }).evaluate((e) => getComputedStyle(e).transitionDuration);
+    assert.notEqual(await duration(), '0s');
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await duration(), '0s');
+  } finally { server.stop(); await page.close(); }
+});
