@@ -91,25 +91,34 @@ test('right answers cycle through the three titles', async () => {
 test('a correction with a picture shows it whole with its caption and credit', async () => {
   const { server, page } = await openLearn();
   try {
-    // Until the built-in pictures exist, the answer is given one on its way.
+    // The answer is given a picture on its way, one that loads and then one that does not.
     const picture = landscapePNG(400, 300, [40, 60, 100], [240, 190, 130], [30, 40, 50]);
     await page.route('**/illustrations/essai.jpg', (route) => route.fulfill({ body: picture, contentType: 'image/png' }));
+    let url = 'illustrations/essai.jpg';
     await page.route('**/api/apprendre/reponse', async (route) => {
       const real = await route.fetch();
       const json = await real.json();
-      if (!json.image) json.image = { url: 'illustrations/essai.jpg', legende: 'Le lac au soir', credit: 'Dessin : Kalmeo' };
+      json.image = { url, legende: 'Le lac au soir', credit: 'Dessin : Kalmeo' };
       await route.fulfill({ response: real, json });
     });
     await answers(page).first().waitFor();
     await page.keyboard.press('1');
     const img = page.locator('#feedback figure img');
     await img.waitFor();
-    const alt = await img.getAttribute('alt');
-    assert.equal(await page.locator('#feedback figcaption').evaluate((f) => f.firstChild.textContent), alt);
-    assert.ok((await page.locator('#feedback figcaption small').textContent()).length > 0);
+    assert.equal(await img.getAttribute('alt'), 'Le lac au soir');
+    assert.equal(await page.locator('#feedback figcaption').evaluate((f) => f.firstChild.textContent), 'Le lac au soir');
+    assert.equal(await page.locator('#feedback figcaption small').textContent(), fr('Dessin : Kalmeo'));
     await eventually(() => img.evaluate((i) => i.complete && i.naturalWidth > 0), 'picture loaded');
     assert.equal(Math.round((await img.boundingBox()).height), 240);
     assert.equal(await img.evaluate((i) => getComputedStyle(i).objectFit), 'contain');
+
+    url = 'illustrations/absente.jpg';
+    await page.keyboard.press('Enter');
+    await eventually(async () => (await page.locator('#feedback').textContent()) === '', 'next question');
+    await page.keyboard.press('1');
+    await page.locator('#feedback .fb-text').waitFor();
+    await eventually(async () => (await page.locator('#feedback figure').count()) === 0, 'a missing picture leaves no empty frame');
+    assert.equal(await page.locator('#feedback .fb-text').isVisible(), true);
   } finally { server.stop(); await page.close(); }
 });
 
