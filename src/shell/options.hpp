@@ -12,6 +12,7 @@ struct commandLine {
     bool uninstall = false;     // "desinstaller"
     bool install = false;       // "installer"
     bool update = false;        // "mettre-a-jour"
+    bool operator==(const commandLine&) const = default;
 };
 
 struct parsedCommandLine {
