@@ -6,7 +6,8 @@ exe="$1"; shift
 build_dir="${KALMEO_WINE_BUILD_DIR:-$(cd "$(dirname "$exe")" && pwd)}"
 export WINEPREFIX="${WINEPREFIX:-$build_dir/wineprefix}"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No host browser is started from a test: the panel may fall back to the default browser.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winebrowser.exe=d"
 if [ ! -f "$WINEPREFIX/.kalmeo-ready" ]; then
   mkdir -p "$WINEPREFIX"
   (

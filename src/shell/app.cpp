@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "install/install_paths.hpp"
 #include "overlay/break_screen.hpp"
 #include "quiz/history.hpp"
 #include "render/backdrop_store.hpp"
@@ -33,6 +34,7 @@ App::App(platformPorts ports, std::filesystem::path dataDir, updateStore* update
       clock_(std::move(clock)),
       watcher_(configPath(dataDir_)),
       updates_(updates) {
+    install = {installDir(), dataDir_};
     picker.clock = clock_;
     quizzes.nowFunc = clock_;
 }
@@ -41,9 +43,14 @@ App::~App() {
     if (updateCheck_.joinable()) updateCheck_.join();
 }
 
-void App::start(bool demonstration, bool greet) {
+void App::start(bool demonstration, bool greet, bool justInstalled) {
     sched.cfg = loadConfig(dataDir_);
     watcher_.changed();
+    bool packaged = ports_.system->packaged();
+    bool installed = isInstalled(*ports_.integration, install, packaged);
+    // Keeps the Run value pointing at this executable, unless this copy runs from
+    // elsewhere while an installed one exists.
+    if (!packaged && autostartEnabled() && (installed || !installExists(install))) setAutostart(true);
     ports_.tray->addTrayIcon();
     lastTip_.clear();
     instant t = clock_();
@@ -53,9 +60,16 @@ void App::start(bool demonstration, bool greet) {
         sched.testPending = true;
     } else {
         sched.reschedule(t);
-        if (greet)
-            notify("Kalmeo veille sur toi",
-                   upperFirst(sched.status(t, false)) + ". Clique sur l'icône pour les réglages.");
+        std::string status = upperFirst(sched.status(t, false));
+        if (justInstalled) {
+            std::error_code ec;
+            std::filesystem::remove(install.previousExe(), ec);
+            notify("Kalmeo est installé", "Retrouve-le dans le menu Démarrer. " + status + ".");
+        } else if (!installed || (greet && sched.cfg.Job.empty())) {
+            ports_.system->post(msgOpenSettings);
+        } else if (greet) {
+            notify("Kalmeo veille sur toi", status + ". Clique sur l'icône pour les réglages.");
+        }
     }
     updateTip();
 }
@@ -103,6 +117,9 @@ void App::onMessage(int message, int event) {
             if (event == trayLeftUp || event == trayRightUp) showMenu();
             if (event == trayBalloonClicked) snoozeFromNotification();
             break;
+        case msgOpenSettings:
+            openPanel("");
+            break;
         case msgTestBreak:
             startBreak(demonstrationLength);
             break;
@@ -118,9 +135,15 @@ void App::onResume() {
     if (!brk_) sched.reschedule(clock_());
 }
 
+void App::onTaskbarCreated() {
+    ports_.tray->addTrayIcon();
+    // The new icon carries only "Kalmeo": the next tick sends the status again.
+    lastTip_.clear();
+}
+
 std::string App::currentStatus() { return sched.status(clock_(), brk_ != nullptr); }
 
-std::string App::statusText() const {
+std::string App::statusText() {
     std::lock_guard lock(statusMutex_);
     return status_;
 }
@@ -149,16 +172,24 @@ std::vector<menuEntry> App::menuEntries() {
     m.push_back({"Reporter la prochaine pause de 5 min", cmdSnooze, !sched.canSnooze() || paused || brk_});
     m.push_back({paused ? "Reprendre" : "Suspendre pendant 1 heure", cmdSuspend});
     m.push_back({"", 0, false, false, true});
+    if (ports_.system->packaged()) m.push_back({"Lancer au démarrage de Windows…", cmdAutostart});
+    else m.push_back({"Lancer au démarrage de Windows", cmdAutostart, false, autostartEnabled()});
+    m.push_back({"Apprendre avec Kalmeo…", cmdLearn});
+    m.push_back({"Réglages…", cmdSettings});
+    m.push_back({"", 0, false, false, true});
     m.push_back({"Quitter", cmdQuit});
     return m;
 }
 
 void App::showMenu() {
+    // The menu makes the hidden main window the foreground one: a break started
+    // from it gives the focus back to the window the user was in before.
+    windowId before = ports_.overlays->foregroundWindow();
     int chosen = ports_.tray->showMenu(menuEntries());
     instant t = clock_();
     switch (chosen) {
         case cmdBreakNow:
-            startBreak(fromMinutes(sched.cfg.BreakMinutes));
+            startBreak(fromMinutes(sched.cfg.BreakMinutes), before);
             break;
         case cmdSnooze:
             sched.snooze(t);
@@ -172,6 +203,15 @@ void App::showMenu() {
                 sched.pausedUntil = t + 1h;
             }
             updateTip();
+            break;
+        case cmdAutostart:
+            setAutostart(!autostartEnabled());
+            break;
+        case cmdSettings:
+            openPanel("");
+            break;
+        case cmdLearn:
+            openPanel("#apprendre");
             break;
         case cmdQuit:
             quit();
@@ -189,13 +229,13 @@ void App::snoozeFromNotification() {
     updateTip();
 }
 
-void App::startBreak(duration length) {
+void App::startBreak(duration length, windowId previousForeground) {
     if (brk_) return;
     instant t = clock_();
     const Config& cfg = sched.cfg;
     auto b = std::make_unique<Break>();
     b->state = newBreakState(t, length, picker.pick(cfg));
-    b->prevFg = ports_.overlays->foregroundWindow();
+    b->prevFg = previousForeground ? previousForeground : ports_.overlays->foregroundWindow();
     b->lastTop = t;
     b->state.character = cfg.Character;
     b->state.landscape = cfg.Decor == "paysage" || cfg.Decor == "images";
@@ -321,7 +361,47 @@ bool App::paint(painter& p, float width, float height, float scale) {
 
 void App::quit() {
     endBreak();
+    closePanel();
     ports_.system->closeMainWindow();
 }
+
+void App::openPanel(const std::string& fragment) {
+    panelSlot& slot = *ports_.panelState;
+    if (!slot.claim()) {
+        // One panel at a time; the fragment of this request is not applied to it.
+        if (windowId w = slot.window()) ports_.panel->bringForward(w);
+        return;
+    }
+    if (panelUrl_.empty()) {
+        auto started = ports_.panel->startServer(*this);
+        if (!started) {
+            slot.release();
+            notify("Réglages indisponibles", started.message());
+            return;
+        }
+        panelUrl_ = *started;
+    }
+    ports_.panel->openWindow(panelUrl_ + fragment, slot);
+}
+
+void App::closePanel() {
+    if (windowId w = ports_.panelState->window()) ports_.panel->closeWindow(w);
+}
+
+bool App::autostartEnabled() { return ports_.integration->autostartEnabled(); }
+
+void App::setAutostart(bool on) {
+    if (ports_.system->packaged()) {
+        ports_.system->openInBrowser("ms-settings:startupapps");
+        return;
+    }
+    std::filesystem::path exe = ports_.integration->runningExe();
+    if (exe.empty() && on) return;
+    ports_.integration->setAutostartFor(exe, on);
+}
+
+void App::requestTestBreak() { ports_.system->post(msgTestBreak); }
+
+void App::quitSoon() { ports_.system->postLater(msgQuit, 600ms); }
 
 }  // namespace kalmeo

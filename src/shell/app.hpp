@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "content/cards.hpp"
+#include "install/install_ops.hpp"
+#include "panel/settings_host.hpp"
 #include "quiz/picker.hpp"
 #include "quiz/progress.hpp"
 #include "overlay/break_state.hpp"
@@ -46,24 +48,31 @@ enum menuCommand : int {
     cmdBreakNow = 1,
     cmdSnooze = 2,
     cmdSuspend = 3,
+    cmdAutostart = 4,
+    cmdSettings = 5,
+    cmdLearn = 6,
     cmdQuit = 7,
 };
 
-class App {
+class App final : public settingsHost {
 public:
     // updates may be null: no update checks.
     App(platformPorts ports, std::filesystem::path dataDir, updateStore* updates,
         std::function<instant()> clock = now);
     ~App();
 
-    // Loads the configuration, draws the first interval, greets and shows the tooltip.
-    void start(bool demonstration, bool greet);
+    // Loads the configuration, repairs the autostart, draws the first interval,
+    // greets or opens the panel, and shows the tooltip.
+    void start(bool demonstration, bool greet, bool justInstalled = false);
     void tick();
     void onMessage(int message, int trayEvent = 0);
     void onResume();
+    // The shell restarted: the icon comes back with the tooltip "Kalmeo".
+    void onTaskbarCreated();
     void showMenu();
     void snoozeFromNotification();
-    void startBreak(duration length);
+    // previousForeground: the window to give the focus back to; 0 takes the current one.
+    void startBreak(duration length, windowId previousForeground = 0);
     void endBreak();
     void animate();
     // A key event during a break; true when the event is swallowed.
@@ -71,8 +80,19 @@ public:
     // Draws the running break into one window's painter; false when none runs.
     bool paint(painter& p, float width, float height, float scale);
     void quit();
+    // Shows the settings panel at a fragment ("" or "#apprendre"), or brings the
+    // open one forward.
+    void openPanel(const std::string& fragment);
+    void closePanel();
 
-    std::string statusText() const;
+    // What the settings server asks of the application.
+    bool autostartEnabled() override;
+    void setAutostart(bool on) override;
+    std::string statusText() override;
+    void requestTestBreak() override;
+    void quitSoon() override;
+    void stopOtherInstance() override {}
+
     std::vector<menuEntry> menuEntries();
     const Break* runningBreak() const { return brk_.get(); }
 
@@ -82,6 +102,7 @@ public:
     std::shared_ptr<Progress> progress;  // loaded at the first break with a quiz
     std::string lastBackdrop;            // the photo of the previous break, not shown twice running
     bool warnPending = false;
+    installLayout install;               // where the installed copy lives
 
 private:
     void updateTip();
@@ -102,6 +123,7 @@ private:
     instant hourlyAt_;
     std::thread updateCheck_;
     std::string lastTip_;
+    std::string panelUrl_;  // the settings server's address once started
     mutable std::mutex statusMutex_;
     std::string status_;
 };

@@ -3,12 +3,17 @@
 #include <windows.h>
 
 #include <memory>
+#include <thread>
 
 #include "render/gdiplus_painter_windows.hpp"
+#include "install/integration_windows.hpp"
+#include "panel/settings_server.hpp"
 #include "render/icons.hpp"
 #include "shell/app.hpp"
+#include "shell/app_install_system.hpp"
 #include "shell/overlays_windows.hpp"
 #include "shell/packaged_windows.hpp"
+#include "shell/panel_window_windows.hpp"
 #include "shell/tray_windows.hpp"
 #include "shell/win32_layer_windows.hpp"
 
@@ -24,15 +29,51 @@ public:
     duration idleTime() override { return idleDuration(); }
     bool packaged() override { return isPackaged(); }
     void post(appMessage m) override { PostMessageW(main, static_cast<UINT>(m), 0, 0); }
+    void postLater(appMessage m, duration delay) override {
+        std::thread([w = main, m, delay] {
+            std::this_thread::sleep_for(delay);
+            PostMessageW(w, static_cast<UINT>(m), 0, 0);
+        }).detach();
+    }
     void closeMainWindow() override { DestroyWindow(main); }
+    void openInBrowser(const std::string& target) override { win32::openInBrowser(target); }
+};
+
+// The settings server, started once, and the panel window on a thread of its own.
+class win32Panel final : public panelPort {
+public:
+    win32Panel(integrationPort& sys, HICON small, HICON big)
+        : system_(sys, userLayout(), isPackaged(), win32::openInBrowser), small_(small), big_(big) {}
+
+    result<std::string> startServer(settingsHost& host) override {
+        auto started = startSettingsServer(host, system_);
+        if (!started) return error{started.message()};
+        server_ = std::move(*started);
+        return server_->url;
+    }
+    void openWindow(const std::string& url, panelSlot& slot) override {
+        std::thread([url, &slot, small = small_, big = big_] {
+            runPanel({url, panelTitle, small, big, configDir()}, slot);
+        }).detach();
+    }
+    void bringForward(windowId w) override { win32::forceForeground(reinterpret_cast<HWND>(w)); }
+    void closeWindow(windowId w) override { PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0); }
+
+private:
+    appInstallSystem system_;
+    HICON small_, big_;
+    std::unique_ptr<settingsServer> server_;
 };
 
 // The window procedures reach the application through these.
 struct trayApplication {
     win32System system;
+    win32Integration integration;
     std::unique_ptr<win32Tray> tray;
     std::unique_ptr<win32Overlays> overlays;
     std::unique_ptr<App> app;
+    // Destroyed first: the server's threads call the application.
+    std::unique_ptr<win32Panel> panel;
     UINT taskbarCreated = 0;
 };
 trayApplication* running = nullptr;
@@ -62,7 +103,7 @@ LRESULT CALLBACK mainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         default:
             if (msg == running->taskbarCreated && running->taskbarCreated != 0) {
-                running->tray->addTrayIcon();
+                app.onTaskbarCreated();
                 return 0;
             }
             return DefWindowProcW(w, msg, wp, lp);
@@ -71,11 +112,12 @@ LRESULT CALLBACK mainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int runTrayApp(bool demonstration, bool greet) {
+int runTrayApp(bool demonstration, bool greet, bool justInstalled) {
     trayApplication t;
     running = &t;
     int small = GetSystemMetrics(SM_CXSMICON);
     HICON icon = makeIcon(small, drawIcon);
+    HICON appIcon = makeIcon(small, drawAppIcon);
     HICON appIconBig = makeIcon(48, drawAppIcon);
 
     win32::registerClass(mainWindowClass, mainProc, icon);
@@ -88,8 +130,11 @@ int runTrayApp(bool demonstration, bool greet) {
     t.overlays = std::make_unique<win32Overlays>(
         main, [&t](painter& p, float w, float h, float scale) { return t.app->paint(p, w, h, scale); },
         [&t](bool down, int key) { return t.app->onKey(down, key); });
-    t.app = std::make_unique<App>(platformPorts{t.tray.get(), t.overlays.get(), &t.system}, configDir(), &updates());
-    t.app->start(demonstration, greet);
+    t.panel = std::make_unique<win32Panel>(t.integration, appIcon, appIconBig);
+    t.app = std::make_unique<App>(
+        platformPorts{t.tray.get(), t.overlays.get(), &t.system, &t.integration, t.panel.get(), &panelHandle()},
+        configDir(), &updates());
+    t.app->start(demonstration, greet, justInstalled);
     SetTimer(main, tickTimer, 1000, nullptr);
     int status = win32::messageLoop();
     running = nullptr;

@@ -4,7 +4,7 @@
 namespace kalmeo {
 
 // Runs until the user quits; gives the process's exit status.
-int runTrayApp(bool demonstration, bool greet);
+int runTrayApp(bool demonstration, bool greet, bool justInstalled);
 
 inline constexpr wchar_t mainWindowClass[] = L"KalmeoMain";
 

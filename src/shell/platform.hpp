@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "base/time.hpp"
+#include "install/integration.hpp"
+#include "panel/panel_window.hpp"
+#include "panel/settings_host.hpp"
 
 namespace kalmeo {
 
@@ -72,13 +76,33 @@ public:
     virtual duration idleTime() = 0;
     virtual bool packaged() = 0;  // a store (packaged) application: no own update checks
     virtual void post(appMessage m) = 0;
+    // Posts the message after the delay, from a thread of its own.
+    virtual void postLater(appMessage m, duration delay) = 0;
     virtual void closeMainWindow() = 0;  // ends the message loop
+    // Opens a web address or a "ms-settings:" page with the default handler.
+    virtual void openInBrowser(const std::string& target) = 0;
+};
+
+// The settings panel: its server and its window, which lives on a thread of its own.
+class panelPort {
+public:
+    virtual ~panelPort() = default;
+    // Starts the settings server with the host; gives the panel's address.
+    virtual result<std::string> startServer(settingsHost& host) = 0;
+    // Shows the page in a new window; the window records its handle in the slot
+    // and releases the slot when it is gone.
+    virtual void openWindow(const std::string& url, panelSlot& slot) = 0;
+    virtual void bringForward(windowId w) = 0;
+    virtual void closeWindow(windowId w) = 0;  // asks it to close, from any thread
 };
 
 struct platformPorts {
     trayPort* tray = nullptr;
     overlayPort* overlays = nullptr;
     systemPort* system = nullptr;
+    integrationPort* integration = nullptr;
+    panelPort* panel = nullptr;
+    panelSlot* panelState = &panelHandle();
 };
 
 }  // namespace kalmeo

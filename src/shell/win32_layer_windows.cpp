@@ -94,6 +94,17 @@ void registerClass(const wchar_t* name, WNDPROC proc, HICON icon) {
     RegisterClassExW(&wc);
 }
 
+void styleWindow(HWND w, HICON small, HICON big) {
+    SendMessageW(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    using setAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    static auto f = systemFunction<setAttribute>(L"dwmapi.dll", "DwmSetWindowAttribute");
+    if (!f) return;
+    DWORD dark = 1, caption = 0x0013100E;
+    f(w, 20, &dark, sizeof dark);
+    f(w, 35, &caption, sizeof caption);
+}
+
 void messageBox(const std::string& title, const std::string& text) {
     MessageBoxW(nullptr, wide(text).c_str(), wide(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }

@@ -28,6 +28,8 @@ float systemDPI();
 void forceForeground(HWND w);
 std::vector<RECT> monitors();
 void registerClass(const wchar_t* name, WNDPROC proc, HICON icon);
+// The panel's icons and its dark title bar in the page's background colour.
+void styleWindow(HWND w, HICON small, HICON big);
 void messageBox(const std::string& title, const std::string& text);
 void openInBrowser(const std::string& target);
 

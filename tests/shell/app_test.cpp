@@ -23,13 +23,21 @@ protected:
                       }};
     std::unique_ptr<App> app;
 
-    void SetUp() override { writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10})"); }
+    // By default this is the installed copy and a job is chosen: nothing opens by itself.
+    installLayout layout{dir.path() / "Programs" / "Kalmeo", dir.path()};
+
+    void SetUp() override {
+        writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "metier": "autre"})");
+        fake.integration.exe = layout.exe();
+        ASSERT_TRUE(saveFileAtomic(layout.exe(), "MZ").ok());
+    }
     void writeConfig(const std::string& json) {
         ASSERT_TRUE(saveFileAtomic(configPath(dir.path()), json).ok());
     }
-    App& started(bool demonstration = false, bool greet = false) {
+    App& started(bool demonstration = false, bool greet = false, bool justInstalled = false) {
         app = std::make_unique<App>(fake.ports(), dir.path(), &store, [this] { return t; });
-        app->start(demonstration, greet);
+        app->install = layout;
+        app->start(demonstration, greet, justInstalled);
         return *app;
     }
     // Advances the clock second by second, ticking, until a break runs or the limit passes.
@@ -129,13 +137,15 @@ TEST_F(AppTest, ResumeFromSleepDrawsAFreshIntervalOutsideBreaks) {
 TEST_F(AppTest, MenuGreysAndRelabelsItsItems) {
     started();
     auto menu = app->menuEntries();
-    ASSERT_EQ(menu.size(), 7u);
+    ASSERT_EQ(menu.size(), 11u);
     EXPECT_EQ(menu[0], (menuEntry{"Prochaine pause dans 10 min", 0, true}));
     EXPECT_TRUE(menu[1].separator);
     EXPECT_EQ(menu[2].text, "Faire une pause maintenant");
     EXPECT_FALSE(menu[3].greyed);
     EXPECT_EQ(menu[4].text, "Suspendre pendant 1 heure");
-    EXPECT_EQ(menu[6], (menuEntry{"Quitter", cmdQuit}));
+    EXPECT_TRUE(menu[5].separator);
+    EXPECT_EQ(menu[9], (menuEntry{"", 0, false, false, true}));
+    EXPECT_EQ(menu[10], (menuEntry{"Quitter", cmdQuit}));
 
     fake.menuChoice = cmdSnooze;
     app->showMenu();
@@ -334,6 +344,178 @@ TEST_F(AppTest, UpdateIsCheckedInTheBackgroundAndAnnouncedAtALaterHourlyRun) {
     t += 1h;
     app->tick();
     EXPECT_EQ(fake.notes.size(), count) << "announced once";
+}
+
+}  // namespace
+}  // namespace kalmeo
+
+namespace kalmeo {
+namespace {
+
+TEST_F(AppTest, StartOpensThePanelGreetsOrAnnouncesTheInstallation) {
+    struct row {
+        const char* what;
+        bool installedCopy, jobChosen, demonstration, greet, justInstalled;
+        bool opensPanel;
+        const char* noteTitle;  // "" for none
+    } rows[] = {
+        {"a downloaded copy", false, true, false, true, false, true, ""},
+        {"a downloaded copy at logon", false, true, false, false, false, true, ""},
+        {"the installed copy without a job", true, false, false, true, false, true, ""},
+        {"the installed copy at logon without a job", true, false, false, false, false, false, ""},
+        {"the installed copy", true, true, false, true, false, false, "Kalmeo veille sur toi"},
+        {"the installed copy at logon", true, true, false, false, false, false, ""},
+        {"just installed", true, false, false, true, true, false, "Kalmeo est installé"},
+        {"a demonstration", false, false, true, true, false, false, ""},
+    };
+    for (const auto& r : rows) {
+        fake.posted.clear();
+        fake.notes.clear();
+        fake.integration.exe = r.installedCopy ? layout.exe() : dir.path() / "Téléchargements" / "kalmeo.exe";
+        writeConfig(r.jobChosen ? R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "metier": "autre"})"
+                                : R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10})");
+        ASSERT_TRUE(saveFileAtomic(layout.previousExe(), "MZ ancien").ok());
+        started(r.demonstration, r.greet, r.justInstalled);
+        EXPECT_EQ(fake.posted == std::vector<appMessage>{msgOpenSettings}, r.opensPanel) << r.what;
+        EXPECT_EQ(fake.notes.empty() ? "" : fake.notes[0].first, std::string(r.noteTitle)) << r.what;
+        EXPECT_EQ(std::filesystem::exists(layout.previousExe()), !r.justInstalled) << r.what;
+    }
+}
+
+TEST_F(AppTest, InstallationAnnouncementCarriesTheStatus) {
+    started(false, true, true);
+    ASSERT_EQ(fake.notes.size(), 1u);
+    EXPECT_EQ(fake.notes[0].second, "Retrouve-le dans le menu Démarrer. Prochaine pause dans 10 min.");
+}
+
+TEST_F(AppTest, StartRepairsTheAutostartOfTheRightCopy) {
+    std::filesystem::path elsewhere = dir.path() / "Téléchargements" / "kalmeo.exe";
+    std::filesystem::path stale = dir.path() / "ancien" / "kalmeo.exe";
+    struct row {
+        const char* what;
+        std::filesystem::path running;
+        bool installExists, packaged, autostartOn;
+        std::optional<std::filesystem::path> after;
+    } rows[] = {
+        {"installed copy", layout.exe(), true, false, true, layout.exe()},
+        {"a copy with no installation", elsewhere, false, false, true, elsewhere},
+        {"a copy beside the installation", elsewhere, true, false, true, stale},
+        {"autostart off", layout.exe(), true, false, false, std::nullopt},
+        {"packaged", elsewhere, false, true, true, stale},
+    };
+    for (const auto& r : rows) {
+        fake.integration.exe = r.running;
+        fake.isPackaged = r.packaged;
+        std::error_code ec;
+        std::filesystem::remove(layout.exe(), ec);
+        if (r.installExists) {
+            ASSERT_TRUE(saveFileAtomic(layout.exe(), "MZ").ok());
+        }
+        fake.integration.autostart.reset();
+        if (r.autostartOn) fake.integration.autostart = stale;
+        started();
+        EXPECT_EQ(fake.integration.autostart, r.after) << r.what;
+    }
+}
+
+TEST_F(AppTest, MenuAutostartEntryFollowsTheRegistry) {
+    started();
+    auto entry = [this] { return app->menuEntries()[6]; };
+    EXPECT_EQ(entry(), (menuEntry{"Lancer au démarrage de Windows", cmdAutostart, false, false}));
+    fake.integration.autostart = dir.path() / "autre.exe";
+    EXPECT_TRUE(entry().checked) << "read back, whatever the value holds";
+    fake.menuChoice = cmdAutostart;
+    app->showMenu();
+    EXPECT_FALSE(fake.integration.autostart);
+    EXPECT_FALSE(entry().checked);
+    app->showMenu();
+    EXPECT_EQ(fake.integration.autostart, layout.exe()) << "for the running executable";
+    EXPECT_TRUE(entry().checked);
+    auto menu = app->menuEntries();
+    EXPECT_EQ(menu[7], (menuEntry{"Apprendre avec Kalmeo…", cmdLearn}));
+    EXPECT_EQ(menu[8], (menuEntry{"Réglages…", cmdSettings}));
+
+    // A packaged app sends the user to the system's startup-apps page instead.
+    fake.isPackaged = true;
+    EXPECT_EQ(entry(), (menuEntry{"Lancer au démarrage de Windows…", cmdAutostart}));
+    int writes = fake.integration.autostartWrites;
+    app->showMenu();
+    EXPECT_EQ(fake.browsed, std::vector<std::string>{"ms-settings:startupapps"});
+    EXPECT_EQ(fake.integration.autostartWrites, writes);
+}
+
+TEST_F(AppTest, OnePanelAtATime) {
+    started();
+    fake.menuChoice = cmdSettings;
+    app->showMenu();
+    ASSERT_EQ(fake.panelsOpened, std::vector<std::string>{"http://127.0.0.1:4321/jeton/"});
+    // The learn entry while the panel is open only brings it forward.
+    fake.menuChoice = cmdLearn;
+    app->showMenu();
+    app->onMessage(msgOpenSettings);
+    EXPECT_EQ(fake.panelsOpened.size(), 1u);
+    EXPECT_EQ(fake.broughtForward, (std::vector<windowId>{fake.panelWindow, fake.panelWindow}));
+    // Closed from the page, it opens again with the same server.
+    fake.windowClosed();
+    app->showMenu();
+    EXPECT_EQ(fake.panelsOpened.back(), "http://127.0.0.1:4321/jeton/#apprendre");
+    EXPECT_EQ(fake.serverStarts, 1);
+    app->quit();
+    EXPECT_EQ(fake.closeRequests, std::vector<windowId>{fake.panelWindow});
+}
+
+TEST_F(AppTest, RequestsWhileThePanelOpensAreIgnored) {
+    started();
+    ASSERT_TRUE(fake.slot.claim());  // a window being created
+    app->openPanel("");
+    app->quit();
+    EXPECT_TRUE(fake.panelsOpened.empty());
+    EXPECT_TRUE(fake.broughtForward.empty());
+    EXPECT_TRUE(fake.closeRequests.empty()) << "nothing to close yet";
+    EXPECT_EQ(fake.serverStarts, 0);
+}
+
+TEST_F(AppTest, ServerFailureIsToldAndFreesThePanel) {
+    started();
+    fake.serverError = "adresse déjà utilisée";
+    app->openPanel("");
+    ASSERT_EQ(fake.notes.size(), 1u);
+    EXPECT_EQ(fake.notes[0], (std::pair<std::string, std::string>{"Réglages indisponibles", "adresse déjà utilisée"}));
+    fake.serverError.clear();
+    app->openPanel("#apprendre");
+    EXPECT_EQ(fake.panelsOpened, std::vector<std::string>{"http://127.0.0.1:4321/jeton/#apprendre"});
+}
+
+TEST_F(AppTest, SettingsHostPostsToTheWindowThread) {
+    started();
+    app->requestTestBreak();
+    EXPECT_EQ(fake.posted, std::vector<appMessage>{msgTestBreak});
+    app->quitSoon();
+    ASSERT_EQ(fake.postedLater.size(), 1u);
+    EXPECT_EQ(fake.postedLater[0], (std::pair<appMessage, duration>{msgQuit, 600ms}));
+    EXPECT_FALSE(fake.closed) << "the answer leaves first";
+}
+
+TEST_F(AppTest, IconComesBackAfterTheShellRestartsAndTheTipFollows) {
+    started();
+    ASSERT_EQ(fake.tip, "Kalmeo · prochaine pause dans 10 min");
+    app->onTaskbarCreated();
+    EXPECT_TRUE(fake.iconShown);
+    EXPECT_EQ(fake.tip, "Kalmeo");
+    t += 1s;
+    app->tick();
+    EXPECT_EQ(fake.tip, "Kalmeo · prochaine pause dans 10 min") << "sent again although the status did not change";
+}
+
+TEST_F(AppTest, BreakFromTheMenuGivesTheFocusBackToThePreviousWindow) {
+    started();
+    fake.foreground = 77;  // the program the user was typing in
+    fake.menuChoice = cmdBreakNow;
+    app->showMenu();
+    ASSERT_NE(app->runningBreak(), nullptr);
+    EXPECT_EQ(app->runningBreak()->prevFg, 77u);
+    app->endBreak();
+    EXPECT_EQ(fake.restored, std::vector<windowId>{77});
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "install/fake_integration.hpp"
 #include "shell/platform.hpp"
 
 namespace kalmeo::testing {
 
-struct fakePlatform final : trayPort, overlayPort, systemPort {
+struct fakePlatform final : trayPort, overlayPort, systemPort, panelPort {
+    static constexpr windowId mainWindow = 1;
     // tray
     bool iconShown = false;
     std::string tip;
@@ -31,9 +33,20 @@ struct fakePlatform final : trayPort, overlayPort, systemPort {
     // system
     duration idle{0};
     std::vector<appMessage> posted;
+    std::vector<std::pair<appMessage, duration>> postedLater;
+    std::vector<std::string> browsed;
+    bool isPackaged = false;
     bool closed = false;
+    // installation
+    fakeIntegration integration;
+    // panel
+    panelSlot slot;
+    int serverStarts = 0;
+    std::string serverError;
+    std::vector<std::string> panelsOpened;
+    std::vector<windowId> broughtForward, closeRequests;
 
-    platformPorts ports() { return {this, this, this}; }
+    platformPorts ports() { return {this, this, this, &integration, this, &slot}; }
 
     void addTrayIcon() override { iconShown = true, tip = "Kalmeo"; }
     void removeTrayIcon() override { iconShown = false; }
@@ -41,6 +54,7 @@ struct fakePlatform final : trayPort, overlayPort, systemPort {
     void notify(const std::string& title, const std::string& text) override { notes.emplace_back(title, text); }
     int showMenu(const std::vector<menuEntry>& entries) override {
         lastMenu = entries;
+        foreground = mainWindow;  // the menu needs its owner in the foreground
         return menuChoice;
     }
 
@@ -71,12 +85,29 @@ struct fakePlatform final : trayPort, overlayPort, systemPort {
     void stopAnimationTimer() override { timer = false; }
 
     duration idleTime() override { return idle; }
-    bool packaged() override { return false; }
+    bool packaged() override { return isPackaged; }
     void post(appMessage m) override { posted.push_back(m); }
+    void postLater(appMessage m, duration d) override { postedLater.emplace_back(m, d); }
+    void openInBrowser(const std::string& target) override { browsed.push_back(target); }
     void closeMainWindow() override {
         closed = true;
         iconShown = false;
     }
+
+    result<std::string> startServer(settingsHost&) override {
+        ++serverStarts;
+        if (!serverError.empty()) return error{serverError};
+        return std::string("http://127.0.0.1:4321/jeton/");
+    }
+    // The window shows at once; windowClosed() plays its closing.
+    void openWindow(const std::string& url, panelSlot& s) override {
+        panelsOpened.push_back(url);
+        s.shown(panelWindow);
+    }
+    void bringForward(windowId w) override { broughtForward.push_back(w); }
+    void closeWindow(windowId w) override { closeRequests.push_back(w); }
+    void windowClosed() { slot.release(); }
+    static constexpr windowId panelWindow = 4242;
 };
 
 }  // namespace kalmeo::testing

@@ -1,0 +1,386 @@
+// kalmeo.exe installing, updating and uninstalling itself, in a Wine prefix made
+// for this test alone (cmake/wine-own-prefix.sh), on a virtual display; and the
+// settings panel opening in the default browser when no WebView2 runtime exists.
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <winhttp.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr wchar_t runKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t uninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kalmeo";
+
+fs::path exeDir() {
+    wchar_t buf[MAX_PATH];
+    GetModuleFileNameW(nullptr, buf, MAX_PATH);
+    return fs::path(buf).parent_path();
+}
+
+fs::path knownFolder(const GUID& id) {
+    PWSTR folder = nullptr;
+    fs::path p;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) p = folder;
+    CoTaskMemFree(folder);
+    return p;
+}
+
+fs::path localAppData() { return knownFolder(FOLDERID_LocalAppData); }
+fs::path installDir() { return localAppData() / L"Programs" / L"Kalmeo"; }
+fs::path installedExe() { return installDir() / L"kalmeo.exe"; }
+fs::path dataDir() { return knownFolder(FOLDERID_RoamingAppData) / L"Kalmeo"; }
+fs::path startMenuLink() { return knownFolder(FOLDERID_Programs) / L"Kalmeo.lnk"; }
+fs::path desktopLink() { return knownFolder(FOLDERID_Desktop) / L"Kalmeo.lnk"; }
+fs::path scratch() { return fs::temp_directory_path() / L"kalmeo essai é"; }
+
+template <class Pred>
+bool waitFor(Pred pred, std::chrono::milliseconds limit, std::chrono::milliseconds step = 100ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(step);
+    }
+    return pred();
+}
+
+struct process {
+    PROCESS_INFORMATION pi{};
+    bool started = false;
+
+    process(const fs::path& exe, const std::wstring& args, const fs::path& workingDir = {}) {
+        std::wstring cmd = L"\"" + exe.wstring() + L"\" " + args;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        std::wstring dir = workingDir.wstring();
+        started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 dir.empty() ? nullptr : dir.c_str(), &si, &pi);
+    }
+    ~process() {
+        if (!started) return;
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(pi.hProcess, 9);
+            WaitForSingleObject(pi.hProcess, 5000);
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    int waitExit(DWORD ms) {
+        if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        return static_cast<int>(code);
+    }
+};
+
+// The registry value as text, or "<absent>".
+std::wstring regString(const wchar_t* key, const wchar_t* name) {
+    wchar_t buf[2048];
+    DWORD bytes = sizeof buf;
+    if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, buf, &bytes) != ERROR_SUCCESS)
+        return L"<absent>";
+    return buf;
+}
+
+long regNumber(const wchar_t* key, const wchar_t* name) {
+    DWORD value = 0, bytes = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) != ERROR_SUCCESS)
+        return -1;
+    return static_cast<long>(value);
+}
+
+bool keyExists(const wchar_t* key) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+void setRegString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr), ERROR_SUCCESS);
+    RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+}
+
+// The target of a shell link, read back through the shell.
+std::wstring linkTarget(const fs::path& link) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::wstring out;
+    IShellLinkW* sl = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&sl)))) {
+        IPersistFile* pf = nullptr;
+        if (SUCCEEDED(sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf)))) {
+            if (SUCCEEDED(pf->Load(link.c_str(), STGM_READ))) {
+                wchar_t buf[MAX_PATH] = {};
+                if (SUCCEEDED(sl->GetPath(buf, MAX_PATH, nullptr, 0))) out = buf;
+            }
+            pf->Release();
+        }
+        sl->Release();
+    }
+    CoUninitialize();
+    return out;
+}
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+HWND mainWindow() { return FindWindowW(L"KalmeoMain", nullptr); }
+
+// The image of the process that owns the running instance's main window.
+fs::path runningImage() {
+    HWND w = mainWindow();
+    if (!w) return {};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!p) return {};
+    wchar_t buf[MAX_PATH];
+    DWORD n = MAX_PATH;
+    fs::path out;
+    if (QueryFullProcessImageNameW(p, 0, buf, &n)) out = fs::path(std::wstring(buf, n));
+    CloseHandle(p);
+    return out;
+}
+
+bool same(const fs::path& a, const fs::path& b) {
+    return !a.empty() && !b.empty() && _wcsicmp(a.lexically_normal().c_str(), b.lexically_normal().c_str()) == 0;
+}
+
+// A message box titled "Kalmeo": its text, then closed with OK.
+std::wstring closeMessageBox(std::chrono::milliseconds limit) {
+    HWND box = nullptr;
+    if (!waitFor([&] { return (box = FindWindowW(L"#32770", L"Kalmeo")) != nullptr; }, limit)) return L"<aucune>";
+    std::wstring text;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM lp) -> BOOL {
+            wchar_t cls[32], buf[1024];
+            if (GetClassNameW(child, cls, 32) && _wcsicmp(cls, L"Static") == 0 && GetWindowTextW(child, buf, 1024) > 0)
+                *reinterpret_cast<std::wstring*>(lp) += buf;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return text;
+}
+
+// A copy of the built kalmeo.exe in a folder of its own, with extra bytes at
+// the end to tell versions apart.
+fs::path downloadedCopy(const std::wstring& folder, const std::string& tag) {
+    fs::path dir = scratch() / folder;
+    fs::create_directories(dir);
+    fs::path exe = dir / L"kalmeo.exe";
+    std::ofstream out(exe, std::ios::binary | std::ios::trunc);
+    out << bytesOf(exeDir() / L"kalmeo.exe") << tag;
+    return exe;
+}
+
+void writeConfig() {
+    fs::create_directories(dataDir());
+    std::ofstream(dataDir() / L"config.json", std::ios::binary)
+        << R"({"intervalle_min_minutes": 60, "intervalle_max_minutes": 60, "metier": "autre"})";
+}
+
+void quitRunning() {
+    if (HWND w = mainWindow()) PostMessageW(w, 32772, 0, 0);
+    waitFor([] { return mainWindow() == nullptr; }, 10s);
+}
+
+// One test walks the whole life: each step needs the state the previous one left.
+TEST(KalmeoInstall, InstallRefreshUpdateUninstall) {
+    writeConfig();
+    fs::path first = downloadedCopy(L"v1", "version 1");
+
+    // Installation from a downloaded copy.
+    process install(first, L"-installer");
+    ASSERT_TRUE(install.started);
+    ASSERT_EQ(install.waitExit(60000), 0);
+    ASSERT_TRUE(fs::exists(installedExe()));
+    EXPECT_EQ(bytesOf(installedExe()), bytesOf(first));
+    EXPECT_EQ(bytesOf(installDir() / L"kalmeo.ico").substr(0, 4), std::string("\0\0\1\0", 4));
+    EXPECT_TRUE(same(linkTarget(startMenuLink()), installedExe())) << linkTarget(startMenuLink()).size();
+    EXPECT_TRUE(same(linkTarget(desktopLink()), installedExe()));
+    std::wstring exe = installedExe().wstring();
+    EXPECT_EQ(regString(uninstallKey, L"DisplayName"), L"Kalmeo");
+    EXPECT_EQ(regString(uninstallKey, L"DisplayVersion"), L"1.0.0");
+    EXPECT_EQ(regString(uninstallKey, L"Publisher"), L"Kalmeo");
+    EXPECT_EQ(regString(uninstallKey, L"DisplayIcon"), (installDir() / L"kalmeo.ico").wstring());
+    EXPECT_EQ(regString(uninstallKey, L"InstallLocation"), installDir().wstring());
+    EXPECT_EQ(regString(uninstallKey, L"UninstallString"), L"\"" + exe + L"\" -desinstaller");
+    EXPECT_EQ(regNumber(uninstallKey, L"NoModify"), 1);
+    EXPECT_EQ(regNumber(uninstallKey, L"NoRepair"), 1);
+    EXPECT_EQ(regNumber(uninstallKey, L"EstimatedSize"), static_cast<long>(fs::file_size(installedExe()) / 1024));
+    EXPECT_EQ(regString(runKey, L"Kalmeo"), L"\"" + exe + L"\" -demarrage");
+    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 20s)) << "the installed copy runs";
+
+    // The installer run from the installed copy makes no copy of itself.
+    process again(installedExe(), L"-installer");
+    ASSERT_EQ(again.waitExit(60000), 0);
+    EXPECT_FALSE(fs::exists(installDir() / L"kalmeo.exe.old"));
+    EXPECT_EQ(bytesOf(installedExe()), bytesOf(first));
+    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 20s));
+
+    // The user removes the desktop shortcut and turns autostart off; a newer copy
+    // updates the running one in place and keeps both choices.
+    fs::remove(desktopLink());
+    HKEY run = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, runKey, 0, KEY_SET_VALUE, &run), ERROR_SUCCESS);
+    RegDeleteValueW(run, L"Kalmeo");
+    RegCloseKey(run);
+    HWND before = mainWindow();
+    fs::path second = downloadedCopy(L"v2", "version 2");
+    process update(second, L"-mettre-a-jour");
+    bool sawPrevious = waitFor([] { return fs::exists(installDir() / L"kalmeo.exe.old"); }, 30s, 10ms);
+    EXPECT_TRUE(sawPrevious) << "the replaced executable is kept as kalmeo.exe.old";
+    ASSERT_EQ(update.waitExit(60000), 0);
+    EXPECT_FALSE(IsWindow(before)) << "the running copy was closed";
+    EXPECT_EQ(bytesOf(installedExe()), bytesOf(second));
+    EXPECT_FALSE(fs::exists(desktopLink()));
+    EXPECT_TRUE(fs::exists(startMenuLink()));
+    EXPECT_EQ(regString(runKey, L"Kalmeo"), L"<absent>");
+    ASSERT_TRUE(waitFor([&] { return mainWindow() && mainWindow() != before; }, 20s)) << "the new copy runs";
+    EXPECT_TRUE(waitFor([] { return !fs::exists(installDir() / L"kalmeo.exe.old"); }, 20s))
+        << "removed by the first start of the new copy";
+
+    // Uninstallation: entry, Run value and shortcuts at once, folders after the end.
+    setRegString(HKEY_CURRENT_USER, runKey, L"Kalmeo", L"\"" + exe + L"\" -demarrage");
+    process uninstall(installedExe(), L"-desinstaller", scratch());
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = FindWindowW(L"#32770", L"Kalmeo")) != nullptr; }, 30s))
+        << "the farewell";
+    EXPECT_FALSE(keyExists(uninstallKey));
+    EXPECT_EQ(regString(runKey, L"Kalmeo"), L"<absent>");
+    EXPECT_FALSE(fs::exists(startMenuLink()));
+    EXPECT_FALSE(fs::exists(desktopLink()));
+    EXPECT_EQ(mainWindow(), nullptr) << "the running copy was closed";
+    EXPECT_EQ(closeMessageBox(1s), L"Kalmeo a été désinstallé. Prends soin de toi !");
+    ASSERT_EQ(uninstall.waitExit(10000), 0);
+    EXPECT_TRUE(waitFor([] { return !fs::exists(installDir()) && !fs::exists(dataDir()); }, 20s))
+        << "both folders deleted a few seconds after the end";
+}
+
+TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
+    quitRunning();
+    fs::path work = scratch() / L"dossier courant";
+    fs::create_directories(work / L"Programs" / L"Kalmeo");
+    std::ofstream(work / L"Programs" / L"Kalmeo" / L"précieux.txt") << "à garder";
+    writeConfig();
+    fs::path copy = downloadedCopy(L"v3", "version 3");
+
+    wchar_t saved[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", L"");
+    process uninstall(copy, L"-desinstaller", work);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", saved);
+    ASSERT_TRUE(uninstall.started);
+    std::wstring farewell = closeMessageBox(30s);
+    EXPECT_NE(farewell.find(L"Par prudence, Kalmeo n'a pas supprimé le dossier du programme (son emplacement est "
+                            L"introuvable)"),
+              std::wstring::npos)
+        << "farewell says what it left";
+    ASSERT_EQ(uninstall.waitExit(10000), 0);
+    EXPECT_TRUE(waitFor([] { return !fs::exists(dataDir()); }, 20s)) << "the data folder is still removed";
+    EXPECT_TRUE(fs::exists(work / L"Programs" / L"Kalmeo" / L"précieux.txt")) << "nothing outside is deleted";
+}
+
+// The browser stand-in writes the address it was given here.
+fs::path browserRecord() { return scratch() / L"navigateur.txt"; }
+
+std::string httpGet(const std::wstring& url, DWORD& status) {
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    wchar_t host[256], path[2048];
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = 256;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = 2048;
+    status = 0;
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return {};
+    std::string body;
+    HINTERNET s = WinHttpOpen(L"essai", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+    HINTERNET c = s ? WinHttpConnect(s, host, parts.nPort, 0) : nullptr;
+    HINTERNET r = c ? WinHttpOpenRequest(c, L"GET", path, nullptr, nullptr, nullptr, 0) : nullptr;
+    if (r && WinHttpSendRequest(r, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(r, nullptr)) {
+        DWORD size = sizeof status;
+        WinHttpQueryHeaders(r, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size, nullptr);
+        char buf[4096];
+        DWORD n = 0;
+        while (WinHttpReadData(r, buf, sizeof buf, &n) && n > 0) body.append(buf, n);
+    }
+    if (r) WinHttpCloseHandle(r);
+    if (c) WinHttpCloseHandle(c);
+    if (s) WinHttpCloseHandle(s);
+    return body;
+}
+
+TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
+    quitRunning();
+    writeConfig();
+    fs::remove(browserRecord());
+    std::wstring command = L"\"" + (exeDir() / L"kalmeo_install_tests.exe").wstring() + L"\" --navigateur \"%1\"";
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        setRegString(root, L"Software\\Classes\\http\\shell\\open\\command", nullptr, command);
+
+    fs::path copy = downloadedCopy(L"panneau", "panneau");
+    // Installed, so that nothing opens by itself at start.
+    process install(copy, L"-installer");
+    ASSERT_EQ(install.waitExit(60000), 0);
+    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 20s));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(fs::exists(browserRecord())) << "nothing opened at start";
+
+    // The tray menu, then "Réglages…", the second entry from the bottom.
+    PostMessageW(mainWindow(), 32769, 0, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10s));
+    for (WPARAM key : {VK_UP, VK_UP, VK_RETURN}) {
+        PostMessageW(menu, WM_KEYDOWN, key, 0);
+        PostMessageW(menu, WM_KEYUP, key, 0xC0000000);
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(waitFor([] { return fs::exists(browserRecord()); }, 20s)) << "the default browser was started";
+    std::ifstream in(browserRecord());
+    std::string url;
+    std::getline(in, url);
+    ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    ASSERT_EQ(url.back(), '/') << "the settings, without a fragment: " << url;
+
+    DWORD status = 0;
+    std::string state = httpGet(std::wstring(url.begin(), url.end()) + L"api/state", status);
+    EXPECT_EQ(status, 200u);
+    EXPECT_NE(state.find("\"install\""), std::string::npos) << state.substr(0, 200);
+    quitRunning();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Started as the default browser: keep the address for the test.
+    if (argc == 3 && std::string(argv[1]) == "--navigateur") {
+        std::ofstream(browserRecord()) << argv[2] << "\n";
+        return 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
