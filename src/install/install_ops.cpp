@@ -43,13 +43,17 @@ result<void> copyFile(const fs::path& from, const fs::path& to) {
 
 std::vector<registryValue> uninstallValues(const fs::path& exe, const fs::path& icon,
                                            std::optional<std::uintmax_t> exeBytes) {
+    // Built by appending: GCC 12 warns wrongly about "literal" + string here.
+    std::string command = "\"";
+    command += pathToUtf8(exe);
+    command += "\" -desinstaller";
     std::vector<registryValue> v{
         {"DisplayName", std::string("Kalmeo")},
         {"DisplayVersion", std::string(programVersion)},
         {"Publisher", std::string("Kalmeo")},
         {"DisplayIcon", pathToUtf8(icon)},
         {"InstallLocation", pathToUtf8(exe.parent_path())},
-        {"UninstallString", "\"" + pathToUtf8(exe) + "\" -desinstaller"},
+        {"UninstallString", command},
         {"NoModify", std::uint32_t{1}},
         {"NoRepair", std::uint32_t{1}},
     };
