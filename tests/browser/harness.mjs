@@ -91,7 +91,7 @@ export async function launchBrowser() {
 export async function screenshot(page, name) {
   fs.mkdirSync(captures, { recursive: true });
   await page.evaluate(() => document.fonts.ready);
-  await page.screenshot({ path: path.join(captures, name + '.png') });
+  await page.screenshot({ path: path.join(captures, name + '.png'), animations: 'disabled' });
 }
 
 // A small PNG picture: a soft evening sky over two hills, in the given tones.

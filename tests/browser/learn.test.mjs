@@ -138,6 +138,30 @@ test('an answer the program no longer knows brings a new question, counters unch
   } finally { server.stop(); await page.close(); }
 });
 
+test('answer keys: only existing choices, never with Ctrl, Alt or Meta', async () => {
+  const { server, page } = await openLearn();
+  try {
+    // A question with three choices, as the page may receive.
+    await page.route('**/api/apprendre/question*', async (route) => {
+      const real = await route.fetch();
+      const json = await real.json();
+      json.choix = json.choix.slice(0, 3);
+      await route.fulfill({ response: real, json });
+    });
+    const sent = [];
+    page.on('request', (r) => { if (r.url().endsWith('/api/apprendre/reponse')) sent.push(JSON.parse(r.postData())); });
+    await page.reload();
+    await answers(page).first().waitFor();
+    assert.equal(await answers(page).count(), 3);
+    for (const key of ['d', '4', 'Control+2', 'Alt+2', 'Meta+2']) await page.keyboard.press(key);
+    await page.waitForTimeout(300);
+    assert.deepEqual(sent, []);
+    await page.keyboard.press('C');
+    await eventually(() => sent.length === 1, 'upper-case C answers');
+    assert.equal(sent[0].choix, 2);
+  } finally { server.stop(); await page.close(); }
+});
+
 test('theme chips choose the theme, remembered across a reload', async () => {
   const { server, page } = await openLearn();
   try {
