@@ -132,17 +132,17 @@ def region_box(polys, aspect, share=0.5, min_span=6.0):
 def _path(ctx, view, polys):
     for poly in polys:
         for ring in poly:
-            first = True
             prev = None
             for lon, lat in ring:
                 x, y = view(lon, lat)
-                # A jump across the antimeridian starts a new piece.
-                if first or (prev is not None and abs(x - prev) > view.w * 0.8):
+                d = view.lon(lon)
+                # A jump across the antimeridian (seen from the view's centre)
+                # starts a new piece.
+                if prev is None or abs(d - prev) > 180:
                     ctx.move_to(x, y)
-                    first = False
                 else:
                     ctx.line_to(x, y)
-                prev = x
+                prev = d
             ctx.close_path()
 
 
