@@ -570,10 +570,10 @@ def compose_world(r, name):
         badge(canvas, r["emoji"], W - 92, H - 90, 70)
         used.add("emoji")
     for p in r.get("places", []):
-        if len(p) > 2 and p[2]:
+        if len(p) > 3:  # a point, marked and named
+            label_place(canvas, view, p[0], p[1], p[2])
+        else:  # a wide area, named in its middle
             text_pill(canvas, p[2], *view(p[0], p[1]), 26, "m")
-        else:
-            marker(canvas, *view(p[0], p[1]))
     return canvas, used
 
 
