@@ -95,11 +95,13 @@ void drawCharacter(painter& p, breakState& state, instant now, float w, float h,
     const poseAt ps = state.pose(now);
     sprite* s = loadSprite("assets/poses/" + std::string(ps.name) + ".png");
     if (!s || s->img.width < 1 || s->img.height < 1) return;
-    // Poses are about 335 pixels tall and at most 360 wide.
+    // Poses are about 335 design pixels tall and at most 360 wide; their pictures
+    // hold several pixels per design pixel, so that large screens show them sharp.
     const float k = std::min(std::min(0.42f * h, 400 * u) / 335, (e - 28 * u - 16 * u) / 360);
     if (335 * k < 150 * u) return;
     const stagePos stop = state.place(now).stop;
-    const float ch = static_cast<float>(s->img.height) * k, cw = static_cast<float>(s->img.width) * k;
+    const float density = static_cast<float>(s->img.height) / poseDesignHeight;
+    const float ch = poseDesignHeight * k, cw = static_cast<float>(s->img.width) / density * k;
     const float off = state.characterOffset(now, ch);
     const float m = e - 28 * u;
     const float x = (m - cw) / 2 + std::max(0.0f, m - 360 * k) * stop.jitter * 0.4f;

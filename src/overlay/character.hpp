@@ -18,6 +18,9 @@ inline constexpr duration riseLength = 800ms;
 inline constexpr duration sinkLength = 450ms;
 inline constexpr duration boredLength = 1500ms;  // after a wrong answer, before the idea
 inline constexpr std::uint64_t stageSeed = 24231;
+// Every pose is drawn on a canvas this many design pixels tall; its picture may
+// hold more pixels, and its width follows in proportion.
+inline constexpr float poseDesignHeight = 330;
 
 // Draws the current pose standing on the bottom edge of its margin, e being the
 // inner edge of the side margins; nothing when the pose is missing or the margin

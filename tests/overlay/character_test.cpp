@@ -229,7 +229,9 @@ TEST(Character, StandsOnTheBottomEdgeAndIsMirroredOnTheRight) {
     ASSERT_NE(pose, nullptr);
     const float w = 1920, h = 1080, u = 1, e = 580;
     const float k = 400.0f / 335;  // 0.42 h is more than 400 u; the 552-pixel margin is wide enough
-    const float ch = static_cast<float>(pose->img.height) * k, cw = static_cast<float>(pose->img.width) * k;
+    // The picture holds more pixels than the 330 design pixels of its height.
+    const float density = static_cast<float>(pose->img.height) / 330;
+    const float ch = 330 * k, cw = static_cast<float>(pose->img.width) / density * k;
     const float m = e - 28;
     const float x = (m - cw) / 2 + (m - 360 * k) * 0.5f * 0.4f;
     for (int side : {-1, 1}) {
@@ -268,6 +270,22 @@ TEST(Character, HiddenWhenTheMarginIsTooNarrow) {
         recordingPainter p;
         drawCharacter(p, b, t0 + 10s, 1920, 1080, 1, e);
         EXPECT_EQ(p.calls.size(), drawn ? 1u : 0u) << e;
+    }
+}
+
+// On a 4K screen at scale 2 the character stands about 790 pixels tall: its
+// pictures are at least that tall, so it is never drawn enlarged.
+TEST(Character, PicturesAreLargeEnoughForA4KScreen) {
+    breakState b = plainBreak();
+    recordingPainter p;
+    drawCharacter(p, b, t0 + 10s, 3840, 2160, 2, 1160);
+    ASSERT_EQ(p.calls.size(), 1u);
+    for (const char* name : {"boude", "chut", "coeur", "confiant", "cool", "ennui", "idee", "joie", "paix", "pouce",
+                             "presente", "reflexion", "salut", "toi", "victoire"}) {
+        sprite* pose = loadSprite(std::string("assets/poses/") + name + ".png");
+        ASSERT_NE(pose, nullptr) << name;
+        EXPECT_GE(static_cast<float>(pose->img.height), p.calls[0].r.H) << name;
+        EXPECT_EQ(pose->img.height, 825) << name;  // every pose shares one height
     }
 }
 

@@ -12,7 +12,8 @@ import cairo
 
 from artlib import asset, draw_rgba, hexrgb, save_png
 
-H = 330            # canvas height of every pose
+H = 330            # canvas height of every pose, in design pixels
+SCALE = 2.5        # picture pixels per design pixel: sharp up to 825 pixels tall (4K at scale 2)
 T = 3.2            # visible outline thickness
 OUT = hexrgb(0x6E331C)
 EYE = hexrgb(0x2A1D3A)
@@ -929,14 +930,21 @@ POSES = {
 }
 
 
+def drawn_at(fn, width, scale):
+    def draw(ctx):
+        ctx.scale(scale, scale)
+        fn(ctx, width / 2)
+    return draw
+
+
 def main():
     for name, (fn, width) in POSES.items():
-        rgba = draw_rgba(width, H, lambda ctx: fn(ctx, width / 2), ss=3)
+        rgba = draw_rgba(round(width * SCALE), round(H * SCALE), drawn_at(fn, width, SCALE), ss=2)
         # nothing may be cut off by the canvas, except the feet by the ground
         edges = max(rgba[:, 0, 3].max(), rgba[:, -1, 3].max(), rgba[0, :, 3].max())
         assert edges == 0, "%s: the drawing touches the edge of its canvas" % name
         save_png(asset("poses", name + ".png"), rgba)
-        print("poses/%s.png %dx%d" % (name, width, H))
+        print("poses/%s.png %dx%d" % (name, rgba.shape[1], rgba.shape[0]))
 
 
 if __name__ == "__main__":
