@@ -1,6 +1,7 @@
 // The break screen's frame costs, each to be read against one memcpy of the same
-// frame buffer measured in the same run: a steady frame (caches warm) should cost
-// at most twice that copy, a sky rebuild at most eight times.
+// frame buffer measured in the same run: a steady card frame (caches warm) should
+// cost at most 1.5 times that copy, a steady quiz frame at most twice, a sky
+// rebuild at most six times.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -32,44 +33,71 @@ void frameMemcpy(benchmark::State& state) {
 }
 BENCHMARK(frameMemcpy)->Args({1920, 1080})->Args({3840, 2160});
 
-// A night break with the character and a "pause" quiz waiting for its answer.
-breakState quizBreakAtNight() {
+// A night break with the character and, unless it shows a card, a "pause" quiz
+// waiting for its answer.
+breakState breakAtNight(bool quiz) {
     breakState b = newBreakState(start, 5min, Card{"proverbes", "Petit à petit, l'oiseau fait son nid.", "Proverbe"});
     b.daytime = false;
     b.character = true;
     b.canSnooze = true;
-    b.startQuiz("pause", [] {
-        return std::optional<Question>(Question{"culture", "Quel fleuve traverse Bamako ?",
-                                                {"Le Niger", "Le Sénégal", "La Volta", "Le Nil"},
-                                                "Le Niger traverse Bamako.", ""});
-    });
+    if (quiz)
+        b.startQuiz("pause", [] {
+            return std::optional<Question>(Question{"culture", "Quel fleuve traverse Bamako ?",
+                                                    {"Le Niger", "Le Sénégal", "La Volta", "Le Nil"},
+                                                    "Le Niger traverse Bamako.", ""});
+        });
     return b;
 }
 
 struct screen {
     rgbaImage img;
     rasterPainter p;
-    breakState b = quizBreakAtNight();
-    screen(int w, int h) : img(w, h), p(viewOf(img), true, &overlayFonts()) {}
+    breakState b;
+    screen(int w, int h, bool quiz = true) : img(w, h), p(viewOf(img), true, &overlayFonts()), b(breakAtNight(quiz)) {}
 };
 
 // Frames 16 ms apart, a minute into the break, past every rise and hop.
 instant frameTime(std::int64_t i) { return start + 60s + 16ms * (i % 600); }
 
-void steadyFrame(benchmark::State& state) {
+// Frames as the overlay draws them: through the painter that keeps its pixels,
+// stars twinkling, clouds drifting, the countdown running. Scale 1 at 1920 × 1080,
+// 2 at 3840 × 2160.
+void steadyFrame(benchmark::State& state, bool quiz) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    screen s(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h), d = w > 1920 ? 2 : 1;
+    screen s(w, h, quiz);
     s.b.stagePlan = {{start, -1, 0.3f}};  // no change of side during the run
-    for (std::int64_t i = 0; i < 700; ++i)
-        drawBreak(s.p, s.b, frameTime(i), true, static_cast<float>(w), static_cast<float>(h), 1);
+    auto frame = [&](std::int64_t i) {
+        s.p.frame([&](painter& q) { drawBreak(q, s.b, frameTime(i), true, fw, fh, d); });
+    };
+    for (std::int64_t i = 0; i < 700; ++i) frame(i);
     std::int64_t i = 0;
     for (auto _ : state) {
-        drawBreak(s.p, s.b, frameTime(i++), true, static_cast<float>(w), static_cast<float>(h), 1);
+        frame(i++);
         benchmark::DoNotOptimize(s.img.pix.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(steadyFrame)->Args({1920, 1080})->Args({3840, 2160})->UseRealTime();
+BENCHMARK_CAPTURE(steadyFrame, card, false)->Args({1920, 1080})->Args({3840, 2160})->UseRealTime();
+BENCHMARK_CAPTURE(steadyFrame, quiz, true)->Args({1920, 1080})->Args({3840, 2160})->UseRealTime();
+
+// The same frames drawn whole each time, caches of pictures and sky warm: what a
+// frame costs when everything on it changed.
+void wholeFrame(benchmark::State& state, bool quiz) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h), d = w > 1920 ? 2 : 1;
+    screen s(w, h, quiz);
+    s.b.stagePlan = {{start, -1, 0.3f}};
+    for (std::int64_t i = 0; i < 3; ++i) drawBreak(s.p, s.b, frameTime(i), true, fw, fh, d);
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        drawBreak(s.p, s.b, frameTime(i++), true, fw, fh, d);
+        benchmark::DoNotOptimize(s.img.pix.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(wholeFrame, card, false)->Args({1920, 1080})->Args({3840, 2160})->UseRealTime();
+BENCHMARK_CAPTURE(wholeFrame, quiz, true)->Args({1920, 1080})->Args({3840, 2160})->UseRealTime();
 
 void skyRebuild(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,6 +11,7 @@
 
 #include "base/assets.hpp"
 #include "render/picture_codec.hpp"
+#include "render/pixel_copy.hpp"
 #include "render/row_bands.hpp"
 
 namespace kalmeo {
@@ -291,15 +293,46 @@ std::optional<backdropSource> builtinBackdropFrom(const backdropPictures& pictur
     return backdropSource{std::string(builtinBackdropID), pictures.night, pictures.day};
 }
 
-const backdropPictures& loadBackdrops() {
-    static const backdropPictures pictures =
-        decodeBackdropPictures(embedded(builtinNightAsset), embedded(builtinDayAsset));
-    return pictures;
+namespace {
+
+// The built-in landscape: decoded when a break first needs it, dropped when the
+// break caches are released.
+struct builtinState {
+    bool decoded = false;
+    std::optional<backdropSource> source;
+};
+std::mutex builtinLock;
+builtinState builtin;
+
+}  // namespace
+
+backdropPictures loadBackdrops() {
+    return decodeBackdropPictures(embedded(builtinNightAsset), embedded(builtinDayAsset));
 }
 
 const backdropSource* builtinBackdrop() {
-    static const std::optional<backdropSource> builtin = builtinBackdropFrom(loadBackdrops());
-    return builtin ? &*builtin : nullptr;
+    std::lock_guard lock(builtinLock);
+    if (!builtin.decoded) {
+        builtin.source = builtinBackdropFrom(loadBackdrops());
+        builtin.decoded = true;
+    }
+    return builtin.source ? &*builtin.source : nullptr;
+}
+
+void releaseBuiltinBackdrop() {
+    std::lock_guard lock(builtinLock);
+    builtin = {};
+}
+
+std::size_t builtinBackdropBytes() {
+    std::lock_guard lock(builtinLock);
+    if (!builtin.source) return 0;
+    return builtin.source->night->pix.size() + builtin.source->day->pix.size();
+}
+
+bool backdropAvailable(const backdropSource* source) {
+    if (!source) source = builtinBackdrop();
+    return source && source->day;
 }
 
 std::vector<std::uint8_t> coverScale(const rgbaImage& pic, int w, int h, bool bgr) {
@@ -309,9 +342,9 @@ std::vector<std::uint8_t> coverScale(const rgbaImage& pic, int w, int h, bool bg
 }
 
 bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> dst, int stride, int width,
-                          int height, bool bgrOrder, float dayFactor, float left, float right) {
+                          int height, bool bgrOrder, float dayFactor, float left, float right, pixelBox area) {
+    if (width < 1 || height < 1 || !backdropAvailable(source)) return false;
     if (!source) source = builtinBackdrop();
-    if (width < 1 || height < 1 || !source || !source->day) return false;
 
     if (night.empty() || w != width || h != height || bgr != bgrOrder || srcID != source->id) {
         w = width;
@@ -336,17 +369,7 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
         compose(static_cast<float>(k) / backdropKeySteps, left, right);
     }
 
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    if (static_cast<std::size_t>(stride) == rowBytes) {
-        std::memcpy(dst.data(), pix.data(), std::min(pix.size(), dst.size()));
-    } else if (stride > 0) {
-        // Rows that would run past the end of dst are left out.
-        for (int y = 0; y < h; ++y) {
-            std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-            if (at + rowBytes > dst.size()) break;
-            std::memcpy(dst.data() + at, pix.data() + y * rowBytes, rowBytes);
-        }
-    }
+    copyPixels(pix, w, h, dst, stride, area);
     return true;
 }
 
@@ -358,7 +381,8 @@ void backdropCache::compose(float dayFactor, float left, float right) {
     const float a = smoothstep(clamp01(dayFactor));
     composeParams p{};
     p.b = static_cast<unsigned>(256.0f * a);
-    const float m = 0.94f - 0.38f * a;
+    // Bright by day, like the picture itself; dimmer at night.
+    const float m = 0.94f - 0.14f * a;
     p.l = 0.14f + 0.1f * a;
     p.k = 256.0f * m;
     p.plain = static_cast<unsigned>(p.k);

@@ -35,10 +35,18 @@ backdropPictures decodeBackdropPictures(std::optional<std::string_view> nightJPE
 // The built-in backdrop made of the two pictures, or none unless both are there.
 std::optional<backdropSource> builtinBackdropFrom(const backdropPictures& pictures);
 
-// The two embedded pictures, decoded once on first use and kept.
-const backdropPictures& loadBackdrops();
+// The two embedded pictures, decoded.
+backdropPictures loadBackdrops();
 // The built-in landscape, or null when either embedded picture fails to decode.
+// Decoded on first use and kept until releaseBuiltinBackdrop.
 const backdropSource* builtinBackdrop();
+// Drops the decoded built-in pictures; nothing may still hold the pointer.
+void releaseBuiltinBackdrop();
+// Bytes held by the decoded built-in pictures.
+std::size_t builtinBackdropBytes();
+
+// Whether paint would find a picture to show for source (null: the built-in one).
+bool backdropAvailable(const backdropSource* source);
 
 // The picture scaled (bilinear) to cover a w × h screen, cropped equally on both
 // sides of the direction that does not fit; w × h × 4 bytes, blue first when bgr.
@@ -60,8 +68,9 @@ struct backdropCache {
 
     // Paints the backdrop into dst (rows of stride bytes); a null source means the
     // built-in one. False, with nothing touched, when there is nothing to show.
+    // Only the pixels inside area are written.
     bool paint(const backdropSource* source, std::span<std::uint8_t> dst, int stride, int width, int height,
-               bool bgrOrder, float dayFactor, float left, float right);
+               bool bgrOrder, float dayFactor, float left, float right, pixelBox area = allPixels);
 
     // Blends night and day into pix and darkens it round the column [left, right].
     void compose(float dayFactor, float left, float right);

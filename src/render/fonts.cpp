@@ -2,6 +2,7 @@
 
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -123,6 +124,8 @@ fontSet& overlayFonts() {
 
 fontFace& fontSet::face(fontRole role, float size) {
     std::pair<int, int> key{static_cast<int>(role), static_cast<int>(size * 10)};
+    // Every new size would otherwise stay for the life of the process.
+    if (faces.size() >= maxFaces && faces.find(key) == faces.end()) faces.clear();
     auto& slot = faces[key];
     if (!slot) slot = std::make_unique<fontFace>(fonts.at(static_cast<std::size_t>(role)), size);
     return *slot;
@@ -137,6 +140,14 @@ fontFace::fontFace(std::shared_ptr<const parsedFont> font, float size) : font_(s
     stbtt_GetFontVMetrics(&font_->info, &asc, &desc, &gap);
     ascent_ = to64(static_cast<float>(asc) * scale_);
     lineHeight_ = to64(static_cast<float>(asc - desc + gap) * scale_);
+    // Glyph boxes lie within the font's box; a quarter-pixel shift and the
+    // rounding of the bitmap box add at most a pixel on each side.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetFontBoundingBox(&font_->info, &x0, &y0, &x1, &y1);
+    ink_ = {std::min(0, static_cast<int>(std::floor(static_cast<float>(x0) * scale_)) - 2),
+            std::min(-1, static_cast<int>(std::floor(-static_cast<float>(y1) * scale_)) - 2),
+            std::max(0, static_cast<int>(std::ceil(static_cast<float>(x1) * scale_)) + 2),
+            std::max(1, static_cast<int>(std::ceil(-static_cast<float>(y0) * scale_)) + 2)};
 }
 
 int fontFace::glyphIndex(char32_t c) {
@@ -175,6 +186,10 @@ const glyphBitmap& fontFace::bitmap(int glyph, int subX, int subY) {
                         static_cast<std::uint64_t>((subX & 3) << 2 | (subY & 3));
     auto it = bitmaps_.find(key);
     if (it != bitmaps_.end()) return it->second;
+    if (glyphBytes_ > maxGlyphBytes) {
+        bitmaps_.clear();
+        glyphBytes_ = 0;
+    }
     glyphBitmap b;
     if (font_ && !stbtt_IsGlyphEmpty(&font_->info, glyph)) {
         float sx = static_cast<float>(subX & 3) / 4, sy = static_cast<float>(subY & 3) / 4;
@@ -189,6 +204,7 @@ const glyphBitmap& fontFace::bitmap(int glyph, int subX, int subY) {
             stbtt_MakeGlyphBitmapSubpixel(&font_->info, b.coverage.data(), b.width, b.height, b.width, scale_,
                                           scale_, sx, sy, glyph);
     }
+    glyphBytes_ += b.coverage.size() + sizeof(glyphBitmap) + 32;
     return bitmaps_.emplace(key, std::move(b)).first->second;
 }
 

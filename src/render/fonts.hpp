@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/image.hpp"
 #include "render/painter.hpp"
 
 namespace kalmeo {
@@ -34,6 +35,11 @@ public:
 
     int lineHeight() const { return lineHeight_; }
     int ascent() const { return ascent_; }
+    // Whole pixels round the pen position on the baseline that any glyph's
+    // coverage may reach: x0 ≤ 0 ≤ x1 and y0 < 0 < y1 (y downwards).
+    pixelBox inkReach() const { return ink_; }
+    // Bytes held by the cached glyph coverage.
+    std::size_t glyphBytes() const { return glyphBytes_; }
 
     int glyphIndex(char32_t c);
     int advance(int glyph);
@@ -50,18 +56,28 @@ private:
     float scale_ = 0;  // pixels per font unit
     int lineHeight_ = 0;
     int ascent_ = 0;
+    pixelBox ink_;
+    std::size_t glyphBytes_ = 0;
     std::unordered_map<char32_t, int> glyphs_;
     std::unordered_map<int, int> advances_;
     std::unordered_map<std::uint64_t, int> kerns_;
     std::unordered_map<std::uint64_t, glyphBitmap> bitmaps_;
 };
 
+// Glyph coverage a face keeps before it starts again from empty.
+inline constexpr std::size_t maxGlyphBytes = 4u << 20;
+// Faces a set keeps before it starts again from empty.
+inline constexpr std::size_t maxFaces = 48;
+
 struct fontSet {
     std::array<std::shared_ptr<const parsedFont>, fontRoleCount> fonts;
     std::map<std::pair<int, int>, std::unique_ptr<fontFace>> faces;
 
     // The face of a role at size pixels per em, cached by the tenth of a pixel.
+    // The reference holds until the next call.
     fontFace& face(fontRole role, float size);
+    // Drops every face and its glyphs; the parsed fonts stay.
+    void releaseFaces() { faces.clear(); }
 };
 
 // A font file parsed as a single font, else as a collection's first font.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace kalmeo {
 
@@ -33,9 +35,13 @@ pieces cutFrame() {
     return out;
 }
 
+std::mutex piecesLock;
+std::unique_ptr<pieces> cut;  // absent until first asked for, and after a release
+
 const pieces& framePieces() {
-    static const pieces p = cutFrame();
-    return p;
+    std::lock_guard lock(piecesLock);
+    if (!cut) cut = std::make_unique<pieces>(cutFrame());
+    return *cut;
 }
 
 float roundedEdge(float v) { return static_cast<float>(std::lround(v)); }
@@ -48,6 +54,20 @@ std::array<int, 4> frameCuts(int size, double fraction) {
 }
 
 bool loadFrame() { return framePieces().ok; }
+
+void releaseFramePieces() {
+    std::lock_guard lock(piecesLock);
+    cut.reset();
+}
+
+std::size_t framePieceBytes() {
+    std::lock_guard lock(piecesLock);
+    std::size_t bytes = 0;
+    if (cut)
+        for (const auto& c : cut->cells)
+            if (c) bytes += c->bytes();
+    return bytes;
+}
 
 sprite* framePiece(int i) {
     const pieces& p = framePieces();

@@ -11,9 +11,14 @@ namespace kalmeo {
 
 inline constexpr std::uint32_t framePaper = 0xFFFDFCF8;
 
-// The nine pieces, indexed column + 3 × row; loaded once. False when the frame
+// The nine pieces, indexed column + 3 × row; cut on first use. False when the frame
 // picture is missing, and then the panels are plain paper.
 bool loadFrame();
+// Drops the nine pieces; the next loadFrame cuts them again. Nothing may still
+// draw one of them.
+void releaseFramePieces();
+// Bytes held by the pieces and their scaled copies.
+std::size_t framePieceBytes();
 // Piece i of the frame, or null when the frame picture is missing.
 sprite* framePiece(int i);
 

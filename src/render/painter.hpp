@@ -3,6 +3,7 @@
 // with straight alpha; coordinates are pixels with y downwards; angles are degrees,
 // clockwise on screen from 3 o'clock.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace kalmeo {
@@ -64,6 +65,10 @@ public:
     // Wrapped text; returns the height of the block of lines.
     virtual float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect,
                        int flags) = 0;
+    // One whole frame: draw paints it all through the painter it is given. A painter
+    // that keeps its pixels between frames may redraw only what changed, with the
+    // same result as drawing everything on an empty surface.
+    virtual void frame(const std::function<void(painter&)>& draw) { draw(*this); }
 };
 
 }  // namespace kalmeo

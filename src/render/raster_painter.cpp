@@ -173,6 +173,10 @@ void rasterPainter::fill(std::uint32_t colour, const std::vector<polygon>& outli
     const int bx1 = static_cast<int>(std::min<double>(img.width, std::ceil(maxX)));
     const int by1 = static_cast<int>(std::min<double>(img.height, std::ceil(maxY)));
     if (bx0 >= bx1 || by0 >= by1) return;
+    // The clip only limits what is written: the shape is rasterised as a whole so
+    // that every pixel gets the coverage it would get without a clip.
+    const pixelBox out = intersect(clip, {bx0, by0, bx1, by1});
+    if (out.empty()) return;
 
     r.reset(bx1 - bx0, by1 - by0);
     const float ox = static_cast<float>(bx0), oy = static_cast<float>(by0);
@@ -192,7 +196,11 @@ void rasterPainter::fill(std::uint32_t colour, const std::vector<polygon>& outli
     r.sweep([&](int y, int x0, int x1, float coverage) {
         const unsigned k = static_cast<unsigned>(coverage * 255.0f + 0.5f);
         if (k == 0 || src.a == 0) return;
-        std::uint8_t* d = img.row(by0 + y) + static_cast<std::ptrdiff_t>(bx0 + x0) * 4;
+        if (by0 + y < out.y0 || by0 + y >= out.y1) return;
+        x0 = std::max(x0 + bx0, out.x0);
+        x1 = std::min(x1 + bx0, out.x1);
+        if (x0 >= x1) return;
+        std::uint8_t* d = img.row(by0 + y) + static_cast<std::ptrdiff_t>(x0) * 4;
         if (k == 255) blendRun(d, x1 - x0, src.packed, src.a);
         else blendRun(d, x1 - x0, scaleBytes(src.packed, k), div255(src.a * k));
     });
@@ -241,13 +249,13 @@ void rasterPainter::rect(std::uint32_t colour, rectF rc) {
 void rasterPainter::sky(float day, float glowX) {
     if (!img.pix || img.stride < 1) return;
     const std::size_t bytes = static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.height);
-    skyBuf.paint({img.pix, bytes}, img.stride, img.width, img.height, bgr, day, glowX);
+    skyBuf.paint({img.pix, bytes}, img.stride, img.width, img.height, bgr, day, glowX, clip);
 }
 
 bool rasterPainter::backdrop(const backdropSource* source, float day, float left, float right) {
     if (!img.pix || img.stride < 1) return false;
     const std::size_t bytes = static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.height);
-    return bdBuf.paint(source, {img.pix, bytes}, img.stride, img.width, img.height, bgr, day, left, right);
+    return bdBuf.paint(source, {img.pix, bytes}, img.stride, img.width, img.height, bgr, day, left, right, clip);
 }
 
 void rasterPainter::image(sprite& s, rectF rc, std::uint32_t tint) {
@@ -261,13 +269,14 @@ void rasterPainter::image(sprite& s, rectF rc, std::uint32_t tint) {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     if (x0 == x1 || y0 == y1) return;
-    // Nothing to ask the sprite for when the picture lies wholly off the image.
-    if (x1 <= 0 || y1 <= 0 || x0 >= img.width || y0 >= img.height) return;
+    // Nothing to ask the sprite for when the picture lies wholly outside what may be drawn.
+    const pixelBox limit = intersect(clip, {0, 0, img.width, img.height});
+    if (x1 <= limit.x0 || y1 <= limit.y0 || x0 >= limit.x1 || y0 >= limit.y1) return;
     auto copy = s.scaledRGBA(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), bgr, mirrored, tint);
     if (!copy || copy->pix.empty()) return;
 
-    const long cx0 = std::max<long>(x0, 0), cx1 = std::min<long>(x1, img.width);
-    const long cy0 = std::max<long>(y0, 0), cy1 = std::min<long>(y1, img.height);
+    const long cx0 = std::max<long>(x0, limit.x0), cx1 = std::min<long>(x1, limit.x1);
+    const long cy0 = std::max<long>(y0, limit.y0), cy1 = std::min<long>(y1, limit.y1);
     for (long y = cy0; y < cy1; ++y) {
         const std::uint8_t* sp = copy->row(static_cast<int>(y - y0)) + (cx0 - x0) * 4;
         compositeRun(img.row(static_cast<int>(y)) + cx0 * 4, sp, static_cast<int>(cx1 - cx0));
@@ -278,18 +287,10 @@ float rasterPainter::text(std::string_view s, fontRole role, float size, std::ui
                           int flags) {
     if (!fonts) return 0;
     fontFace& face = fonts->face(role, size);
-    const int lineHeight = face.lineHeight();
-    const int maxWidth = static_cast<int>(rc.W * 64);
-    const auto lines = wrapText(face, s, maxWidth);
-    const int count = static_cast<int>(lines.size());
-    int top = static_cast<int>(rc.Y * 64);
-    if (flags & textMiddle) top += (static_cast<int>(rc.H * 64) - lineHeight * count) / 2;
-    const int left = static_cast<int>(rc.X * 64);
-    for (int i = 0; i < count; ++i) {
-        int x = (flags & textLeft) ? left : (maxWidth - measureText(face, lines[i])) / 2 + left;
-        drawLine(face, lines[i], x, top + i * lineHeight + face.ascent(), colour);
-    }
-    return static_cast<float>(count * lineHeight) / 64.0f;
+    const placedText placed = placeText(face, s, rc, flags);
+    if (overlaps(placed.ink, clip))
+        for (const placedLine& line : placed.lines) drawLine(face, line.text, line.x, line.baseline, colour);
+    return placed.height;
 }
 
 void rasterPainter::drawLine(fontFace& face, std::string_view line, int x, int baseline, std::uint32_t colour) {
@@ -307,8 +308,8 @@ void rasterPainter::drawLine(fontFace& face, std::string_view line, int x, int b
         pen += face.advance(g);
         const glyphBitmap& b = face.bitmap(g, qx, qy);
         const int gx = px + b.left, gy = py + b.top;
-        const int xa = std::max(0, gx), xb = std::min(img.width, gx + b.width);
-        const int ya = std::max(0, gy), yb = std::min(img.height, gy + b.height);
+        const int xa = std::max({0, gx, clip.x0}), xb = std::min({img.width, gx + b.width, clip.x1});
+        const int ya = std::max({0, gy, clip.y0}), yb = std::min({img.height, gy + b.height, clip.y1});
         for (int y = ya; y < yb; ++y) {
             const std::uint8_t* cov = b.coverage.data() + static_cast<std::size_t>(y - gy) * b.width;
             std::uint8_t* row = img.row(y);
@@ -319,5 +320,7 @@ void rasterPainter::drawLine(fontFace& face, std::string_view line, int x, int b
         }
     }
 }
+
+void rasterPainter::frame(const std::function<void(painter&)>& draw) { last.draw(*this, draw); }
 
 }  // namespace kalmeo

@@ -9,6 +9,7 @@
 #include "render/image.hpp"
 #include "render/painter.hpp"
 #include "render/rasterizer.hpp"
+#include "render/retained_frame.hpp"
 #include "render/sky.hpp"
 
 namespace kalmeo {
@@ -25,6 +26,8 @@ public:
     rasterizer r;
     skyCache skyBuf;
     backdropCache bdBuf;
+    retainedFrame last;  // the operations of the last frame drawn through frame
+    pixelBox clip = allPixels;  // only pixels inside it are written
 
     void arc(std::uint32_t colour, float width, rectF rect, float start, float sweep) override;
     void disc(std::uint32_t colour, rectF rect) override;
@@ -35,6 +38,8 @@ public:
     void sky(float day, float glowX) override;
     bool backdrop(const backdropSource* source, float day, float left, float right) override;
     float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect, int flags) override;
+    // Redraws only the pixels where the frame differs from the last one drawn here.
+    void frame(const std::function<void(painter&)>& draw) override;
 
     // The routine behind every shape: the union of the outlines, minus the holes,
     // composited source-over in the colour.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/row_bands.hpp"
+#include "render/pixel_copy.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -221,7 +222,7 @@ void renderSky(std::uint8_t* pix, int w, int h, bool bgr, float day, float glowX
 int skyKey(float day) { return static_cast<int>(std::lround(std::clamp(day, 0.0f, 1.0f) * skyKeySteps)); }
 
 void skyCache::paint(std::span<std::uint8_t> dst, int stride, int width, int height, bool bgrOrder, float day,
-                     float glowPlace) {
+                     float glowPlace, pixelBox area) {
     if (width < 1 || height < 1) return;
     const int k = skyKey(day);
     const std::size_t size = static_cast<std::size_t>(width) * height * 4;
@@ -236,17 +237,7 @@ void skyCache::paint(std::span<std::uint8_t> dst, int stride, int width, int hei
         glowX = glowPlace;
         renderSky(pix.data(), w, h, bgr, static_cast<float>(k) / skyKeySteps, glowX);
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    if (static_cast<std::size_t>(stride) == rowBytes) {
-        std::memcpy(dst.data(), pix.data(), std::min(pix.size(), dst.size()));
-        return;
-    }
-    // A padded destination gets row by row; rows that would not fit are left out.
-    for (int i = 0; i < h; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
-        if (stride < 0 || at + rowBytes > dst.size()) break;
-        std::memcpy(dst.data() + at, pix.data() + i * rowBytes, rowBytes);
-    }
+    copyPixels(pix, w, h, dst, stride, area);
 }
 
 }  // namespace kalmeo

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "render/image.hpp"
+
 namespace kalmeo {
 
 struct rgbF {
@@ -53,9 +55,10 @@ struct skyCache {
     bool bgr = false;
     float glowX = 0;
 
-    // Fills dst (rows of stride bytes) with the sky; nothing for an empty size.
+    // Fills dst (rows of stride bytes) with the sky, within area only; nothing for
+    // an empty size.
     void paint(std::span<std::uint8_t> dst, int stride, int width, int height, bool bgrOrder, float day,
-               float glowPlace);
+               float glowPlace, pixelBox area = allPixels);
 };
 
 // The quantised day factor of the cache: round(clamp(day, 0, 1) × 400).

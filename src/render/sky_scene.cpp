@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "overlay/break_state.hpp"
+#include "render/moon_halo.hpp"
 #include "render/pcg.hpp"
 #include "render/sprite.hpp"
 
@@ -28,12 +29,11 @@ void drawMoon(painter& p, float scale, float day, const skyPlacement& at) {
     if (!moon || !(at.moonR > 12 * scale)) return;
     const float visibility = 1 - smoothstep(std::clamp((day - 0.45f) / 0.45f, 0.0f, 1.0f));
     if (visibility <= 0.02f) return;
-    const std::uint32_t haloAlpha = static_cast<std::uint32_t>(0.022f * visibility * 255 + 0.5f);
-    for (float k = 2.4f; k > 1.05f; k -= 0.18f)
-        p.disc(haloAlpha << 24 | 0xC9D6FF, around(at.moonX, at.moonY, k * at.moonR));
-    // Sixteen steps of fading, so the sprite cache sees few distinct tints.
-    const std::uint32_t alpha = 17 * static_cast<std::uint32_t>(std::lround(15 * visibility));
-    p.image(*moon, around(at.moonX, at.moonY, at.moonR), alpha << 24 | 0xFFFFFF);
+    // Sixteen steps of fading, so the sprite caches see few distinct tints.
+    const std::uint32_t tint = 17 * static_cast<std::uint32_t>(std::lround(15 * visibility)) << 24 | 0xFFFFFF;
+    const float reach = moonHaloReach * at.moonR;
+    p.image(moonHalo(static_cast<int>(std::lround(2 * reach))), around(at.moonX, at.moonY, reach), tint);
+    p.image(*moon, around(at.moonX, at.moonY, at.moonR), tint);
 }
 
 void drawSunSprite(painter& p, float height, float scale, const skyPlacement& at) {
@@ -54,10 +54,12 @@ skyPlacement placeSky(float width, float height, float scale, float centreX, flo
     at.moonX = std::min(0.14f * W, 0.5f * m);
     at.moonY = 0.17f * H + 0.14f * day * H;
     at.moonR = std::min({0.085f * H, 95 * s, 0.32f * m});
-    at.sunX = (K + centreX + W) / 2;
-    at.sunR = std::min({0.15f * H, 165 * s, 0.42f * r});
+    // The sun mirrors the moon: high in the right margin, above where the character
+    // stands and the illustrations hang, so neither covers it.
+    at.sunX = W - std::min(0.14f * W, 0.5f * r);
+    at.sunR = std::min({0.085f * H, 95 * s, 0.32f * r});
     const float low = H + 0.85f * at.sunR;
-    at.sunY = low + (0.6f * H - low) * smoothstep(std::clamp(day, 0.0f, 1.0f));
+    at.sunY = low + (0.17f * H - low) * smoothstep(std::clamp(day, 0.0f, 1.0f));
     at.cloudFloor = ringTop - 64 * s;
     return at;
 }
@@ -103,8 +105,9 @@ void drawClouds(painter& p, const breakState& state, instant now, float width, f
     const float aspect = static_cast<float>(cloud->img.height) / static_cast<float>(cloud->img.width);
     // Twelve steps between night and day, so the sprite cache sees few tints.
     const float v = std::round(12 * day) / 12;
+    // Greyish blue and half transparent at night, white and nearly opaque by day.
     const std::uint32_t tint = channel(0.34f + 0.52f * v) << 24 | channel(0.36f + 0.64f * v) << 16 |
-                               channel(0.40f + 0.46f * v) << 8 | channel(0.58f + 0.18f * v);
+                               channel(0.40f + 0.60f * v) << 8 | channel(0.58f + 0.42f * v);
     const double t = elapsedSeconds(state, now);
     pcgDxsm rng = breakGenerator(state, cloudSeed);
 

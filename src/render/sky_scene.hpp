@@ -19,9 +19,9 @@ struct skyPlacement {
     float cloudFloor = 0;  // clouds keep above this line
 };
 
-// Moon in the left margin, sun in the middle of the right margin (below the
-// bottom edge at night), from the screen size, layout scale, central column and
-// the top of the countdown ring.
+// Moon high in the left margin, sun high in the right margin (below the bottom
+// edge at night), from the screen size, layout scale, central column and the top
+// of the countdown ring.
 skyPlacement placeSky(float width, float height, float scale, float centreX, float halfColumn, float ringTop,
                       float day);
 

@@ -56,6 +56,23 @@ bool spriteCached(std::string_view path) {
     return cache.find(path) != cache.end();
 }
 
+void releaseSprites() {
+    std::lock_guard lock(cacheLock);
+    cache.clear();
+}
+
+std::size_t spriteCacheBytes() {
+    std::lock_guard lock(cacheLock);
+    std::size_t bytes = 0;
+    for (const auto& [path, s] : cache) bytes += path.size() + (s ? s->bytes() : 0);
+    return bytes;
+}
+
+std::size_t sprite::bytes() {
+    std::lock_guard lock(mu);
+    return img.pix.size() + scaledBytes_;
+}
+
 std::shared_ptr<const rgbaImage> sprite::scaledRGBA(int width, int height, bool bgr, bool mirrored,
                                                     std::uint32_t tint) {
     std::lock_guard lock(mu);
@@ -96,8 +113,12 @@ std::shared_ptr<const rgbaImage> sprite::scaledRGBA(int width, int height, bool 
             for (int a = 0, b = out->width - 1; a < b; ++a, --b) std::swap_ranges(row + 4 * a, row + 4 * a + 4, row + 4 * b);
         }
 
-    if (scaled.size() >= maxScaledCopies) scaled.clear();
+    if (scaled.size() >= maxScaledCopies || scaledBytes_ + out->pix.size() > maxScaledBytes) {
+        scaled.clear();
+        scaledBytes_ = 0;
+    }
     scaled.emplace(key, out);
+    scaledBytes_ += out->pix.size();
     return out;
 }
 

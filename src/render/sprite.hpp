@@ -1,6 +1,6 @@
 #pragma once
-// Pictures compiled into the program, decoded once per file and kept for the life
-// of the process, with scaled copies cached per size for the painters.
+// Pictures compiled into the program, decoded on first use and kept until the
+// break caches are released, with scaled copies cached per size for the painters.
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -28,11 +28,21 @@ struct sprite {
 
     // A copy of exactly width × height, premultiplied, resampled with Catmull-Rom,
     // in blue-green-red order when bgr, mirrored horizontally, multiplied by tint
-    // (0xAARRGGBB; 0xFFFFFFFF = none). Cached; at most 12 sizes are kept.
+    // (0xAARRGGBB; 0xFFFFFFFF = none). Cached; at most 12 sizes and
+    // maxScaledBytes are kept.
     std::shared_ptr<const rgbaImage> scaledRGBA(int width, int height, bool bgr, bool mirrored, std::uint32_t tint);
+
+    // Bytes of the picture and its cached copies.
+    std::size_t bytes();
+
+private:
+    std::size_t scaledBytes_ = 0;
 };
 
 inline constexpr std::size_t maxScaledCopies = 12;
+// A full-screen copy of a 4K screen is about 33 MB; the largest copies a break
+// asks for (the character, the halo, an illustration) are a few megabytes.
+inline constexpr std::size_t maxScaledBytes = 24u << 20;
 
 // A PNG of the embedded assets ("assets/poses/joie.png"); nullptr when it is missing
 // or does not decode. Decoded once; failures are remembered too.
@@ -41,5 +51,10 @@ sprite* loadSprite(std::string_view path);
 sprite* pictureSprite(std::string_view name);
 // Whether the process-wide cache has an entry (a sprite or a remembered failure).
 bool spriteCached(std::string_view path);
+// Drops every decoded picture and its copies; the next use decodes again.
+// Nothing may still hold one of the sprites.
+void releaseSprites();
+// Bytes held by the process-wide cache.
+std::size_t spriteCacheBytes();
 
 }  // namespace kalmeo

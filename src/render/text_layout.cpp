@@ -1,5 +1,7 @@
 #include "render/text_layout.hpp"
 
+#include <cmath>
+
 namespace kalmeo {
 
 char32_t nextCodepoint(std::string_view s, std::size_t& i) {
@@ -86,6 +88,35 @@ std::vector<std::string> wrapText(fontFace& face, std::string_view text, int max
     }
     lines.push_back(std::move(line));
     return lines;
+}
+
+placedText placeText(fontFace& face, std::string_view text, rectF rc, int flags) {
+    placedText out;
+    const int lineHeight = face.lineHeight();
+    const int maxWidth = static_cast<int>(rc.W * 64);
+    auto lines = wrapText(face, text, maxWidth);
+    const int count = static_cast<int>(lines.size());
+    int top = static_cast<int>(rc.Y * 64);
+    if (flags & textMiddle) top += (static_cast<int>(rc.H * 64) - lineHeight * count) / 2;
+    const int left = static_cast<int>(rc.X * 64);
+    const pixelBox reach = face.inkReach();
+    out.lines.reserve(lines.size());
+    for (int i = 0; i < count; ++i) {
+        const int width = measureText(face, lines[static_cast<std::size_t>(i)]);
+        const int x = (flags & textLeft) ? left : (maxWidth - width) / 2 + left;
+        const int baseline = top + i * lineHeight + face.ascent();
+        if (!lines[static_cast<std::size_t>(i)].empty()) {
+            auto pixel = [](int v64, bool up) {
+                return static_cast<int>(up ? std::ceil(v64 / 64.0) : std::floor(v64 / 64.0));
+            };
+            out.ink = unite(out.ink, {pixel(x, false) + reach.x0 - 1, pixel(baseline, false) + reach.y0 - 1,
+                                      pixel(x + std::max(width, 0), true) + reach.x1 + 1,
+                                      pixel(baseline, true) + reach.y1 + 1});
+        }
+        out.lines.push_back({std::move(lines[static_cast<std::size_t>(i)]), x, baseline});
+    }
+    out.height = static_cast<float>(count * lineHeight) / 64.0f;
+    return out;
 }
 
 }  // namespace kalmeo

@@ -19,4 +19,21 @@ int measureText(fontFace& face, std::string_view text);
 // stands alone; there is always at least one line.
 std::vector<std::string> wrapText(fontFace& face, std::string_view text, int maxWidth);
 
+// A wrapped text placed in a rectangle as the painters draw it (lengths in 1/64
+// pixel): each line's pen start and baseline, the height of the block, and the
+// pixels its glyphs may reach.
+struct placedLine {
+    std::string text;
+    int x = 0;
+    int baseline = 0;
+};
+struct placedText {
+    std::vector<placedLine> lines;
+    float height = 0;  // number of lines × line height, in pixels
+    pixelBox ink;
+};
+// textMiddle centres the block vertically in rect; textLeft starts lines at its
+// left edge instead of centring each one.
+placedText placeText(fontFace& face, std::string_view text, rectF rect, int flags);
+
 }  // namespace kalmeo

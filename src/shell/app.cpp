@@ -6,6 +6,8 @@
 #include "overlay/break_screen.hpp"
 #include "quiz/history.hpp"
 #include "render/backdrop_store.hpp"
+#include "render/break_caches.hpp"
+#include "render/fonts.hpp"
 
 namespace kalmeo {
 
@@ -285,6 +287,9 @@ void App::endBreak() {
     if (b->hooked) ports_.overlays->removeKeyboardHook();
     for (windowId w : b->windows) ports_.overlays->destroyOverlay(w);
     if (b->prevFg) ports_.overlays->restoreForeground(b->prevFg);
+    // The windows and their painters are gone: the pictures, glyphs and scaled
+    // copies of the break go too, so that the tray program stays small between breaks.
+    releaseBreakCaches(overlayFonts());
     instant t = clock_();
     if (b->state.snoozedAt.isSet()) {
         sched.snooze(t);
@@ -355,7 +360,9 @@ bool App::onKey(bool down, int key) {
 
 bool App::paint(painter& p, float width, float height, float scale) {
     if (!brk_) return false;
-    drawBreak(p, brk_->state, clock_(), sched.cfg.AllowSkip, width, height, scale);
+    const instant now = clock_();
+    // The window's painter keeps its pixels: only what changed is drawn again.
+    p.frame([&](painter& q) { drawBreak(q, brk_->state, now, sched.cfg.AllowSkip, width, height, scale); });
     return true;
 }
 

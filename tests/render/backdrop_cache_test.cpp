@@ -162,7 +162,7 @@ TEST(BackdropPaint, DayShowsTheDayPictureAtDayBrightness) {
     backdropCache cache;
     std::vector<std::uint8_t> dst(frameW * frameH * 4);
     ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, 1, colLeft, colRight));
-    const int plain = static_cast<int>(256 * (0.94f - 0.38f));
+    const int plain = static_cast<int>(256 * (0.94f - 0.14f));
     EXPECT_EQ(at(dst, frameW, 0, 0), (std::array<int, 4>{200 * plain / 256, 150 * plain / 256, 100 * plain / 256, 255}));
 }
 
@@ -182,7 +182,7 @@ std::array<int, 4> referencePixel(const std::vector<std::uint8_t>& night, const 
                                   int h, int x, int y, double dayFactor, double left, double right) {
     double a = smooth(std::clamp(dayFactor, 0.0, 1.0));
     unsigned b = static_cast<unsigned>(256 * a);
-    double m = 0.94 - 0.38 * a, l = 0.14 + 0.1 * a;
+    double m = 0.94 - 0.14 * a, l = 0.14 + 0.1 * a;
     double cx = (left + right) / 2, cy = 0.5 * h;
     double rx = std::max(0.95 * (right - left), 0.45 * w), ry = 0.75 * h;
     double q = std::pow((x + 0.5 - cx) / rx, 2) + std::pow((y + 0.5 - cy) / ry, 2);

@@ -58,6 +58,24 @@ TEST(FontSet, FacesAreCachedByTenthOfAPixel) {
     EXPECT_EQ(set.faces.size(), 3u);
 }
 
+// Every size and every glyph used to stay for the life of the process.
+TEST(FontSet, FacesAndGlyphsAreBounded) {
+    fontSet set = loadFontSet();
+    for (int i = 0; i < 200; ++i) {
+        set.face(fontRegular, 10 + static_cast<float>(i) / 10);
+        EXPECT_LE(set.faces.size(), maxFaces);
+    }
+    fontFace& big = set.face(fontMedium, 120);
+    for (char32_t c = 0x20; c < 0x180; ++c)
+        for (int q = 0; q < 4; ++q) {
+            big.bitmap(big.glyphIndex(c), q, q);
+            EXPECT_LE(big.glyphBytes(), maxGlyphBytes + (1u << 20)) << static_cast<unsigned>(c);
+        }
+    set.releaseFaces();
+    EXPECT_TRUE(set.faces.empty());
+    EXPECT_TRUE(set.fonts[fontMedium] != nullptr);  // the parsed fonts stay
+}
+
 TEST(FontSet, FaceMetricsScaleWithSize) {
     fontSet& set = overlayFonts();
     fontFace& small = set.face(fontRegular, 20);

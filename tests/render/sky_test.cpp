@@ -7,6 +7,7 @@
 
 #include "overlay/break_state.hpp"
 #include "render/image.hpp"
+#include "render/moon_halo.hpp"
 #include "render/pcg.hpp"
 #include "render/raster_painter.hpp"
 #include "render/recording_painter.hpp"
@@ -210,20 +211,22 @@ TEST(Sky, Placement) {
     EXPECT_FLOAT_EQ(day.moonX, 268.8f);
     EXPECT_FLOAT_EQ(day.moonY, 0.17f * 1080 + 0.14f * 1080);
     EXPECT_FLOAT_EQ(day.moonR, 91.8f);
-    EXPECT_FLOAT_EQ(day.sunX, 1630);
-    EXPECT_FLOAT_EQ(day.sunR, 162);
-    EXPECT_FLOAT_EQ(day.sunY, 648);
+    // The sun mirrors the moon, high in the right margin.
+    EXPECT_FLOAT_EQ(day.sunX, 1920 - 268.8f);
+    EXPECT_FLOAT_EQ(day.sunR, 91.8f);
+    EXPECT_FLOAT_EQ(day.sunY, 0.17f * 1080);
     EXPECT_FLOAT_EQ(day.cloudFloor, 248);
     const skyPlacement night = placeSky(1920, 1080, 1, 960, 380, 312, 0);
     EXPECT_FLOAT_EQ(night.moonY, 0.17f * 1080);
-    EXPECT_FLOAT_EQ(night.sunY, 1080 + 0.85f * 162);
+    EXPECT_FLOAT_EQ(night.sunY, 1080 + 0.85f * 91.8f);
     // A narrow margin limits the moon and the sun.
     const skyPlacement narrow = placeSky(1000, 1080, 2, 500, 400, 300, 0.5f);
     EXPECT_FLOAT_EQ(narrow.moonX, 50);
     EXPECT_FLOAT_EQ(narrow.moonR, 32);
-    EXPECT_FLOAT_EQ(narrow.sunR, 42);
-    const float low = 1080 + 0.85f * 42;
-    EXPECT_FLOAT_EQ(narrow.sunY, low + (0.6f * 1080 - low) * 0.5f);
+    EXPECT_FLOAT_EQ(narrow.sunX, 950);
+    EXPECT_FLOAT_EQ(narrow.sunR, 32);
+    const float low = 1080 + 0.85f * 32;
+    EXPECT_FLOAT_EQ(narrow.sunY, low + (0.17f * 1080 - low) * 0.5f);
 }
 
 TEST(Sky, GeneratorIsFixedByItsSeed) {
@@ -324,43 +327,61 @@ TEST(Sky, MoonSunAndHalo) {
     const skyPlacement night = placeSky(1920, 1080, 1, 960, 380, 312, 0);
     recordingPainter p;
     drawSkyElements(p, b, t0 + 5s, 1920, 1080, 1, 0, night);
-    // Eight halo rings from 2.4 down to 1.14 moon radii, then the moon untinted.
-    std::vector<paintCall> halo;
-    for (const auto& c : p.of("disc")) halo.push_back(c);
-    ASSERT_EQ(halo.size(), 8u);
-    float k = 2.4f;
-    for (const auto& c : halo) {
-        EXPECT_EQ(c.colour, 0x06C9D6FFu);
-        EXPECT_NEAR(c.r.W, 2 * k * night.moonR, 1e-3);
-        EXPECT_NEAR(c.r.X + c.r.W / 2, night.moonX, 1e-3);
-        k -= 0.18f;
-    }
+    // The halo, one picture reaching 2.4 moon radii, then the moon, both untinted.
+    EXPECT_TRUE(p.of("disc").empty());
     const auto images = p.of("image");
-    ASSERT_GE(images.size(), 2u);
-    EXPECT_EQ(images[0].pic, moon);
+    ASSERT_GE(images.size(), 3u);
+    EXPECT_EQ(images[0].pic, &moonHalo(static_cast<int>(std::lround(4.8f * night.moonR))));
     EXPECT_EQ(images[0].colour, 0xFFFFFFFFu);
-    EXPECT_NEAR(images[0].r.W, 2 * night.moonR, 1e-3);
+    EXPECT_NEAR(images[0].r.W, 4.8f * night.moonR, 1e-3);
+    EXPECT_NEAR(images[0].r.X + images[0].r.W / 2, night.moonX, 1e-3);
+    EXPECT_EQ(images[1].pic, moon);
+    EXPECT_EQ(images[1].colour, 0xFFFFFFFFu);
+    EXPECT_NEAR(images[1].r.W, 2 * night.moonR, 1e-3);
     // The sun still peeks above the bottom edge at night.
-    EXPECT_EQ(images[1].pic, sun);
-    EXPECT_NEAR(images[1].r.Y, 1080 + 0.85f * 162 - 162, 1e-3);
+    EXPECT_EQ(images[2].pic, sun);
+    EXPECT_NEAR(images[2].r.Y, 1080 + 0.85f * 91.8f - 91.8f, 1e-3);
 
     // By day: no moon; at dusk the moon fades in sixteen steps.
     recordingPainter day;
     drawSkyElements(day, b, t0 + 5s, 1920, 1080, 1, 1, placeSky(1920, 1080, 1, 960, 380, 312, 1));
-    EXPECT_TRUE(day.of("disc").empty());
     EXPECT_EQ(day.of("image")[0].pic, sun);
     recordingPainter dusk;
     drawSkyElements(dusk, b, t0 + 5s, 1920, 1080, 1, 0.5625f, placeSky(1920, 1080, 1, 960, 380, 312, 0.5625f));
-    ASSERT_EQ(dusk.of("image")[0].pic, moon);
-    EXPECT_EQ(dusk.of("image")[0].colour >> 24, 17u * 13);  // visibility 1 − smoothstep(0.25) = 0.84375
-    EXPECT_EQ(dusk.of("image")[0].colour & 0xFFFFFF, 0xFFFFFFu);
+    ASSERT_EQ(dusk.of("image")[1].pic, moon);
+    for (int i : {0, 1}) {  // halo and moon fade together
+        EXPECT_EQ(dusk.of("image")[i].colour >> 24, 17u * 13);  // visibility 1 − smoothstep(0.25) = 0.84375
+        EXPECT_EQ(dusk.of("image")[i].colour & 0xFFFFFF, 0xFFFFFFu);
+    }
 
     // A tiny moon is not drawn.
     skyPlacement tiny = night;
     tiny.moonR = 12;
     recordingPainter none;
     drawSkyElements(none, b, t0 + 5s, 1920, 1080, 1, 0, tiny);
-    EXPECT_TRUE(none.of("disc").empty());
+    for (const auto& c : none.calls) EXPECT_NE(c.pic, moon);
+    EXPECT_EQ(none.calls.size(), p.calls.size() - 2);  // neither moon nor halo
+}
+
+// The halo's light falls smoothly from the moon's edge to nothing: along a radius
+// no step is larger than the slope round it, so no ring shows.
+TEST(Sky, HaloIsASmoothGradient) {
+    sprite& halo = moonHalo(480);
+    EXPECT_EQ(&halo, &moonHalo(480));  // rendered once per size
+    ASSERT_EQ(halo.img.width, 480);
+    const int c = 240;
+    auto alpha = [&](int x) { return static_cast<int>(halo.img.row(c)[4 * x + 3]); };
+    EXPECT_EQ(alpha(0), 0);                     // nothing at the reach
+    EXPECT_GE(alpha(c - 100), 40);              // about a sixth of full light at the moon's edge (2.4 radii = 240)
+    EXPECT_EQ(halo.img.row(c)[4 * c], 0xC9);    // pale blue
+    EXPECT_EQ(halo.img.row(c)[4 * c + 2], 0xFF);
+    int previous = 0;
+    for (int x = 0; x <= c - 100; ++x) {
+        const int a = alpha(x);
+        EXPECT_GE(a, previous) << x;
+        EXPECT_LE(a - previous, 1) << x;  // eight discs stacked jumped by 6 at each edge
+        previous = a;
+    }
 }
 
 TEST(Sky, CloudsDriftButKeepTheirShape) {
@@ -380,8 +401,8 @@ TEST(Sky, CloudsDriftButKeepTheirShape) {
         EXPECT_FLOAT_EQ(first.calls[i].r.Y, later.calls[i].r.Y);
         EXPECT_FLOAT_EQ(first.calls[i].r.W, later.calls[i].r.W);
         EXPECT_NEAR(first.calls[i].r.H, first.calls[i].r.W * aspect, 1e-3);
-        // Warm white and nearly opaque by day.
-        EXPECT_EQ(first.calls[i].colour, 0xDBFFDBC1u);
+        // White and nearly opaque by day.
+        EXPECT_EQ(first.calls[i].colour, 0xDBFFFFFFu);
     }
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_NE(first.calls[i].r.X, later.calls[i].r.X);

@@ -60,6 +60,20 @@ TEST(SpriteScaling, ThirteenthSizeEmptiesTheCacheFirst) {
     EXPECT_EQ(last->width, 13);
 }
 
+// Large copies are bounded by their bytes too: a few full-screen sizes would
+// otherwise stay for as long as the sprite.
+TEST(SpriteScaling, CopiesAreBoundedInBytes) {
+    sprite s;
+    fillColumns(s, 6, 4);
+    const int side = 1400;  // 7.8 MB a copy: three fit in the bound, the fourth empties the cache
+    for (int i = 0; i < 3; ++i) s.scaledRGBA(side + i, side, false, false, noTint);
+    EXPECT_EQ(s.scaled.size(), 3u);
+    EXPECT_LE(s.bytes(), maxScaledBytes + s.img.pix.size());
+    s.scaledRGBA(side + 3, side, false, false, noTint);
+    EXPECT_EQ(s.scaled.size(), 1u);
+    EXPECT_EQ(s.bytes(), s.img.pix.size() + std::size_t{side + 3} * side * 4);
+}
+
 TEST(SpriteScaling, ResultIsPremultipliedInTheAskedChannelOrder) {
     sprite s;
     s.img = rgbaImage(2, 2);

@@ -32,7 +32,7 @@ def darkened(path, day, w, h):
     img = img.resize((round(img.width * s), round(img.height * s)), Image.BILINEAR)
     left, top = (img.width - w) // 2, (img.height - h) // 2
     arr = np.asarray(img.crop((left, top, left + w, top + h))).astype(np.float64)
-    m = 0.56 if day else 0.94
+    m = 0.80 if day else 0.94
     l = 0.24 if day else 0.14
     yy, xx = np.mgrid[0:h, 0:w]
     q = ((xx + 0.5 - w / 2) / max(0.95 * 0.4 * w, 0.45 * w)) ** 2 + ((yy + 0.5 - h / 2) / (0.75 * h)) ** 2
@@ -47,7 +47,8 @@ def pose_sheet(bg, scale=0.75):
     x, y = 20, 20
     for name in POSES:
         p = Image.open(os.path.join(ROOT, "assets", "poses", name + ".png"))
-        p = p.resize((round(p.width * scale), round(p.height * scale)), Image.LANCZOS)
+        k = scale * 330 / p.height  # the pictures hold more pixels than their 330 design pixels
+        p = p.resize((round(p.width * k), round(p.height * k)), Image.LANCZOS)
         if x + p.width > sheet.width - 10:
             x, y = 20, y + round(335 * scale) + 20
         sheet.alpha_composite(p, (x, y + round(335 * scale) - p.height))
@@ -80,23 +81,24 @@ def sky_sheet():
     sheet.paste(gradient([(0x16, 0x40, 0x7A), (0x27, 0x63, 0xA3), (0x5E, 0x95, 0xC4)], w, h), (0, 0))
     sheet.paste(gradient([(0x0A, 0x0C, 0x1A), (0x10, 0x11, 0x2A), (0x1A, 0x14, 0x30)], w, h), (0, h))
     cloud = Image.open(os.path.join(d, "nuage.png"))
-    sun = Image.open(os.path.join(d, "soleil.png")).resize((330, 330), Image.LANCZOS)
+    sun = Image.open(os.path.join(d, "soleil.png")).resize((184, 184), Image.LANCZOS)
     moon = Image.open(os.path.join(d, "lune.png")).resize((190, 190), Image.LANCZOS)
-    sheet.alpha_composite(sun, (1650 - 165, 648 - 165))
-    for day, y0, tint in ((True, 0, 0xDBFFDBC1), (False, h, 0x565B6693)):
-        for x, y, cw in ((140, 30, 384), (900, 20, 330), (1650 - 190, 648 + 25, 380)):
+    sheet.alpha_composite(sun, (1651 - 92, 184 - 92))
+    for day, y0, tint in ((True, 0, 0xDBFFFFFF), (False, h, 0x565B6693)):
+        for x, y, cw in ((140, 30, 384), (900, 20, 330), (1651 - 105, 184 + 14, 211)):
             if not day and x > 1400:
                 continue
             c = cloud.resize((cw, round(cw * cloud.height / cloud.width)), Image.LANCZOS)
             sheet.alpha_composite(tinted(c, tint), (x, y0 + y))
-    from PIL import ImageDraw
     mx, my, mr = 268, 184 + h, 95
-    k = 2.4
-    while k > 1.05:
-        layer = Image.new("RGBA", (w, 2 * h))
-        ImageDraw.Draw(layer).ellipse((mx - k * mr, my - k * mr, mx + k * mr, my + k * mr), fill=(0xC9, 0xD6, 0xFF, 6))
-        sheet.alpha_composite(layer)
-        k -= 0.18
+    # the halo: eight discs of alpha 6 blended into one smooth fall to nothing at 2.4 radii
+    yy, xx = np.mgrid[0 : 2 * h, 0:w]
+    rho = np.hypot(xx + 0.5 - mx, yy + 0.5 - my) / mr
+    t = np.clip((2.4 - rho) / 1.35, 0, 1)
+    halo = np.zeros((2 * h, w, 4), np.uint8)
+    halo[..., :3] = (0xC9, 0xD6, 0xFF)
+    halo[..., 3] = np.rint(255 * (1 - (1 - 6 / 255) ** (8 * t * t * (3 - 2 * t))))
+    sheet.alpha_composite(Image.fromarray(halo, "RGBA"))
     sheet.alpha_composite(moon, (mx - 95, my - 95))
     return sheet
 
