@@ -66,10 +66,11 @@ TEST(Artwork, EveryPoseIsATransparentFigureStandingOnItsBottomEdge) {
         EXPECT_TRUE(fileHasAlpha(path));
         auto d = decode(path, 4);
         if (!d.pix) continue;
-        EXPECT_GE(d.width, 240);
-        EXPECT_LE(d.width, 360);
-        EXPECT_GE(d.height, 280);
-        EXPECT_LE(d.height, 340);
+        // Drawn on a 330-pixel design canvas, 240 to 360 design pixels wide, at 2.5
+        // pixels per design pixel: sharp for a 4K screen at scale 2.
+        EXPECT_EQ(d.height, 825);
+        EXPECT_GE(d.width, 240 * 2.5);
+        EXPECT_LE(d.width, 360 * 2.5);
         // Nothing is cut off at the sides or the top, edges are smooth, and the
         // feet touch the bottom row.
         int rim = 0;
