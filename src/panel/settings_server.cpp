@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 5> fontFiles{"Nunito-Light.ttf", "Nunito-
 Config zeroConfig() {
     Config c;
     c.IntervalMin = c.IntervalMax = c.BreakMinutes = c.WarnSeconds = 0;
-    c.AllowSkip = c.Character = c.Meeting = c.CheckUpdates = false;
+    c.AllowSkip = c.Character = c.Meeting = c.CheckUpdates = c.NaturalPause = false;
     c.Categories.reset();
     c.Custom.reset();
     c.QuizThemes.reset();

@@ -145,6 +145,7 @@ const fieldCodec fields[] = {
     {"pays", [](Config& c, const ojson& v) { return applyString(c.Country, v); }},
     {"metier", [](Config& c, const ojson& v) { return applyString(c.Job, v); }},
     {"verifier_mises_a_jour", [](Config& c, const ojson& v) { return applyBool(c.CheckUpdates, v); }},
+    {"pause_naturelle", [](Config& c, const ojson& v) { return applyBool(c.NaturalPause, v); }},
 };
 
 const fieldCodec* findField(const std::string& key) {
@@ -175,6 +176,7 @@ std::string configText(const Config& c) {
     o["pays"] = c.Country;
     o["metier"] = c.Job;
     o["verifier_mises_a_jour"] = c.CheckUpdates;
+    o["pause_naturelle"] = c.NaturalPause;
     return jsonText(o) + "\n";
 }
 

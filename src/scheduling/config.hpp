@@ -28,6 +28,8 @@ struct Config {
     std::string Country;
     std::string Job;
     bool CheckUpdates = true;
+    // A due break waits for a lull in typing (at most 45 s) instead of cutting a sentence.
+    bool NaturalPause = true;
 
     bool operator==(const Config&) const = default;
 };

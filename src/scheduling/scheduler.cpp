@@ -11,6 +11,8 @@ constexpr duration sleepGap = 120s;
 constexpr duration meetingPatience = 1800s;
 constexpr duration afterMeeting = 60s;
 constexpr duration demonstrationLength = 12s;
+constexpr duration lullLength = 2s;
+constexpr duration lullPatience = 45s;
 }  // namespace
 
 void Scheduler::reschedule(instant now) {
@@ -18,14 +20,18 @@ void Scheduler::reschedule(instant now) {
     warned = fromSeconds(cfg.WarnSeconds) < 1ns;
     snoozed = false;
     deferring = false;
+    lullSince = instant();
 }
 
 void Scheduler::snooze(instant now) {
     if (snoozed || testPending) return;
-    instant base = next > now ? next : now;
+    // A break held back for a pause in typing is postponed from when it was due:
+    // the wait never lengthens the postponement.
+    instant base = next > now ? next : lullSince.isSet() ? lullSince : now;
     next = base + snoozeLength;
     snoozed = true;
     deferring = false;
+    lullSince = instant();
     warned = cfg.WarnSeconds == 0 || cfg.WarnSeconds >= 300;
 }
 
@@ -65,12 +71,18 @@ tickResult Scheduler::tick(instant now, duration idle) {
         if (check) {
             if (busy()) {
                 lastBusy = now;
+                lullSince = instant();  // the wait for a lull starts afresh after the meeting
                 if (deferring) return {};
                 deferring = true;
                 return {actHold, 0ns};
             }
             if (deferring && now - lastBusy < afterMeeting) return {};
         }
+        if (cfg.NaturalPause) {
+            if (!lullSince.isSet()) lullSince = now;
+            if (idle < lullLength && now - lullSince < lullPatience) return {};
+        }
+        lullSince = instant();
         return {actStart, fromMinutes(cfg.BreakMinutes)};
     }
     if (!warned && fromSeconds(cfg.WarnSeconds) >= remaining) {
@@ -88,6 +100,7 @@ std::string Scheduler::status(instant now, bool inBreak) const {
         std::snprintf(buf, sizeof buf, "%02d:%02d", c.hour, c.minute);
         return std::string("suspendu jusqu'à ") + buf;
     }
+    if (lullSince.isSet()) return "pause dans un instant";
     if (deferring) return "pause dès la fin de ta réunion";
     return "prochaine pause dans " + humanDuration(next - now);
 }

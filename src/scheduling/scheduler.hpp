@@ -32,6 +32,7 @@ struct Scheduler {
     std::function<bool()> busy;  // the meeting detector, may be empty
     bool deferring = false;
     instant lastBusy;
+    instant lullSince;  // the due break waits for a pause in typing since then; zero otherwise
 
     bool canSnooze() const { return !snoozed && !testPending; }
     void reschedule(instant now);

@@ -321,8 +321,21 @@ TEST_F(SettingsServerTest, PutConfigGivesMissingKeysTheirZeroValueBeforeSanitizi
     expected.Country = "";
     expected.Job = "";
     expected.CheckUpdates = false;
+    expected.NaturalPause = false;
     EXPECT_EQ(storedConfig(), expected);
     EXPECT_EQ(ojson::parse(res.body)["config"], ojson::parse(configText(expected)));
+}
+
+TEST_F(SettingsServerTest, NaturalPauseRoundTripsThroughTheServer) {
+    Config off = defaultConfig();
+    off.NaturalPause = false;
+    writeConfig(off);
+    EXPECT_EQ(stateDoc()["config"]["pause_naturelle"], false);
+    auto res = send("PUT", "/api/config", R"({"intervalle_min_minutes": 20, "pause_naturelle": true})");
+    ASSERT_EQ(res.status, 200) << res.body;
+    EXPECT_TRUE(storedConfig().NaturalPause);
+    EXPECT_EQ(ojson::parse(res.body)["config"]["pause_naturelle"], true);
+    EXPECT_EQ(stateDoc()["config"]["pause_naturelle"], true);
 }
 
 TEST_F(SettingsServerTest, PutConfigMatchesKeysWithoutCaseAndIgnoresUnknownOnes) {

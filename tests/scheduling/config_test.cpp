@@ -41,7 +41,8 @@ const char* const defaultFile = R"({
   "mode_reunion": true,
   "pays": "",
   "metier": "",
-  "verifier_mises_a_jour": true
+  "verifier_mises_a_jour": true,
+  "pause_naturelle": true
 }
 )";
 
@@ -205,6 +206,21 @@ TEST_F(ConfigTest, WatcherAnswersOncePerModification) {
     EXPECT_FALSE(w.changed());
     fs::remove(configPath(dir.path()));
     EXPECT_FALSE(w.changed());
+}
+
+TEST_F(ConfigTest, NaturalPauseKeyRoundTrips) {
+    EXPECT_TRUE(loadFrom(R"({"intervalle_min_minutes": 45})").NaturalPause) << "a file without the key reads as on";
+    Config off = loadFrom(R"({"pause_naturelle": false})");
+    EXPECT_FALSE(off.NaturalPause);
+    ASSERT_TRUE(saveConfig(off, dir.path()).ok());
+    EXPECT_NE(fileBytes().find("  \"verifier_mises_a_jour\": true,\n  \"pause_naturelle\": false\n}"),
+              std::string::npos)
+        << "saved after the other keys";
+    EXPECT_FALSE(loadConfig(dir.path()).NaturalPause);
+    Config wrong = loadFrom(R"({"intervalle_min_minutes": 45, "pause_naturelle": "non"})");
+    EXPECT_EQ(wrong.IntervalMin, 30) << "a value of the wrong type throws the record away";
+    EXPECT_TRUE(wrong.NaturalPause);
+    EXPECT_FALSE(sanitized(off).NaturalPause);
 }
 
 TEST(ConfigDir, EndsWithKalmeo) {

@@ -25,6 +25,7 @@ Config timing(double minutes, double warnSeconds) {
     Config c = sanitized(defaultConfig());
     c.IntervalMin = c.IntervalMax = minutes;
     c.WarnSeconds = warnSeconds;
+    c.NaturalPause = false;  // due breaks start on the tick they fall due (the wait for a lull is tested with the app)
     return c;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "base/files.hpp"
 #include "shell/app.hpp"
 #include "shell/fake_platform.hpp"
@@ -105,6 +108,67 @@ TEST_F(AppTest, MeetingNotice) {
               "Tu sembles en réunion ou en plein écran : la pause viendra une minute après.");
     EXPECT_FALSE(app->warnPending);
     EXPECT_EQ(fake.tip, "Kalmeo · pause dès la fin de ta réunion");
+}
+
+TEST_F(AppTest, DueBreakStartsAtAPauseInTyping) {
+    struct row {
+        const char* name;
+        const char* config;
+        bool demonstration;
+        std::function<duration(duration)> idle;  // input idle time, by time since the due time
+        std::function<bool(duration)> meeting;
+        std::optional<duration> start;  // since the due time; none: no break comes
+    };
+    auto typing = [](duration) { return 0ns; };
+    auto lullFrom = [](duration from) { return [from](duration at) { return at < from ? 0ns : at - from; }; };
+    auto noMeeting = [](duration) { return false; };
+    const char* on = R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10})";
+    const char* off = R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "pause_naturelle": false})";
+    const row rows[] = {
+        {"idle 0 s, then 3 s", on, false, lullFrom(5s), noMeeting, 7s},
+        {"continuous typing", on, false, typing, noMeeting, 45s},
+        {"already idle", on, false, [](duration) { return 30s; }, noMeeting, 0s},
+        {"setting off", off, false, typing, noMeeting, 0s},
+        {"demonstration", on, true, typing, noMeeting, 0s},
+        // The meeting's last busy tick is at 20 s, the break may come a minute later,
+        // then waits for the lull that begins at 100 s.
+        {"meeting hold, then a lull", on, false, lullFrom(100s), [](duration at) { return at <= 20s; }, 102s},
+        {"absence as long as a break", on, false, [](duration at) { return at + 7min; }, noMeeting, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        fake.notes.clear();
+        t = utcInstant(2026, 3, 2, 9, 0, 0);
+        writeConfig(r.config);
+        started(r.demonstration);
+        instant due = app->sched.next;
+        app->sched.busy = [&] { return r.meeting(t - due); };
+        while (!app->runningBreak() && t < due + 3min) {
+            t += 1s;
+            fake.idle = r.idle(t - due);
+            app->tick();
+        }
+        std::optional<duration> start;
+        if (app->runningBreak()) start = t - due;
+        EXPECT_EQ(start, r.start);
+        auto holds = std::count_if(fake.notes.begin(), fake.notes.end(),
+                                   [](auto& n) { return n.first == "Pause en attente"; });
+        EXPECT_EQ(holds, r.meeting(0s) ? 1 : 0);
+        app.reset();
+    }
+}
+
+TEST_F(AppTest, WaitingForALullIsShownAndAPostponementCountsFromTheDueTime) {
+    started();
+    instant due = app->sched.next;
+    tickFor(10min + 10s);  // typing all along
+    ASSERT_EQ(app->runningBreak(), nullptr);
+    EXPECT_EQ(fake.tip, "Kalmeo · pause dans un instant");
+    EXPECT_EQ(app->menuEntries()[0].text, "Pause dans un instant");
+    app->onMessage(msgTrayCallback, trayBalloonClicked);
+    EXPECT_EQ(app->sched.next, due + 5min);
+    EXPECT_EQ(fake.notes.back().second, "Prochaine pause dans 5 min.");
+    EXPECT_EQ(fake.tip, "Kalmeo · prochaine pause dans 5 min");
 }
 
 TEST_F(AppTest, ConfigReloadKeepsNextWhenOnlyTheLengthChanges) {
