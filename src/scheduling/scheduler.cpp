@@ -35,6 +35,15 @@ void Scheduler::snooze(instant now) {
     warned = cfg.WarnSeconds == 0 || cfg.WarnSeconds >= 300;
 }
 
+void Scheduler::breakOver(instant now, bool postponed) {
+    lastTick = now;
+    if (postponed) {
+        snooze(now);
+    } else {
+        reschedule(now);
+    }
+}
+
 void Scheduler::setConfig(instant now, Config c) {
     bool sameTiming = c.IntervalMin == cfg.IntervalMin && c.IntervalMax == cfg.IntervalMax &&
                       c.WarnSeconds == cfg.WarnSeconds;
@@ -55,7 +64,7 @@ tickResult Scheduler::tick(instant now, duration idle) {
     if (testPending) {
         if (now < next) return {};
         testPending = false;
-        return {actStart, demonstrationLength};
+        return {actStart, demonstrationLength, true};
     }
     if (gap) {
         reschedule(now);

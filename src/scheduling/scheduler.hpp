@@ -18,6 +18,7 @@ enum schedulerAction : int {
 struct tickResult {
     schedulerAction action = actNothing;
     duration length{0};
+    bool demonstration = false;  // the break to start is the demonstration break
     bool operator==(const tickResult&) const = default;
 };
 
@@ -37,6 +38,9 @@ struct Scheduler {
     bool canSnooze() const { return !snoozed && !testPending; }
     void reschedule(instant now);
     void snooze(instant now);
+    // The break that ran until now is over, postponed by R or not. Ticks stop
+    // during a break: the time it lasted is not a gap.
+    void breakOver(instant now, bool postponed);
     void setConfig(instant now, Config c);
     tickResult tick(instant now, duration idle);
     std::string status(instant now, bool inBreak) const;

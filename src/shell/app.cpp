@@ -91,7 +91,7 @@ void App::tick() {
             break;
         }
         case actStart:
-            startBreak(r.length);
+            startBreak(r.length, r.demonstration ? breakKind::demonstration : breakKind::regular);
             return;
         case actHold:
             notify("Pause en attente", "Tu sembles en réunion ou en plein écran : la pause viendra une minute après.");
@@ -123,7 +123,7 @@ void App::onMessage(int message, int event) {
             openPanel("");
             break;
         case msgTestBreak:
-            startBreak(demonstrationLength);
+            startBreak(demonstrationLength, breakKind::demonstration);
             break;
         case msgQuit:
             quit();
@@ -191,7 +191,7 @@ void App::showMenu() {
     instant t = clock_();
     switch (chosen) {
         case cmdBreakNow:
-            startBreak(fromMinutes(sched.cfg.BreakMinutes), before);
+            startBreak(fromMinutes(sched.cfg.BreakMinutes), breakKind::regular, before);
             break;
         case cmdSnooze:
             sched.snooze(t);
@@ -231,7 +231,7 @@ void App::snoozeFromNotification() {
     updateTip();
 }
 
-void App::startBreak(duration length, windowId previousForeground) {
+void App::startBreak(duration length, breakKind kind, windowId previousForeground) {
     if (brk_) return;
     instant t = clock_();
     const Config& cfg = sched.cfg;
@@ -260,7 +260,7 @@ void App::startBreak(duration length, windowId previousForeground) {
     themeSet themes(cfg.QuizThemes->begin(), cfg.QuizThemes->end());
     b->state.startQuiz(cfg.Quiz, [this, themes] { return quizzes.pick(themes); });
     if (b->state.quiz) b->state.quiz->progress = progress;
-    b->state.canSnooze = sched.canSnooze() && length != demonstrationLength;
+    b->state.canSnooze = sched.canSnooze() && kind != breakKind::demonstration;
     warnPending = false;
     brk_ = std::move(b);
 
@@ -290,13 +290,9 @@ void App::endBreak() {
     // The windows and their painters are gone: the pictures, glyphs and scaled
     // copies of the break go too, so that the tray program stays small between breaks.
     releaseBreakCaches(overlayFonts());
-    instant t = clock_();
-    if (b->state.snoozedAt.isSet()) {
-        sched.snooze(t);
-        notify("Pause reportée de 5 minutes", "Kalmeo revient dans 5 minutes.");
-    } else {
-        sched.reschedule(t);
-    }
+    bool postponed = b->state.snoozedAt.isSet();
+    sched.breakOver(clock_(), postponed);
+    if (postponed) notify("Pause reportée de 5 minutes", "Kalmeo revient dans 5 minutes.");
     updateTip();
 }
 

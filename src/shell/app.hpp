@@ -42,6 +42,9 @@ enum trayEvent : int {
     trayBalloonClicked = 1029,
 };
 
+// What started a break: the demonstration break cannot be postponed.
+enum class breakKind { regular, demonstration };
+
 // Menu command ids.
 enum menuCommand : int {
     cmdNone = 0,
@@ -72,7 +75,7 @@ public:
     void showMenu();
     void snoozeFromNotification();
     // previousForeground: the window to give the focus back to; 0 takes the current one.
-    void startBreak(duration length, windowId previousForeground = 0);
+    void startBreak(duration length, breakKind kind = breakKind::regular, windowId previousForeground = 0);
     void endBreak();
     void animate();
     // A key event during a break; true when the event is swallowed.

@@ -109,7 +109,7 @@ TEST(Scheduler, DemonstrationCannotBeSnoozed) {
     EXPECT_EQ(s.next, t0 + 3s);
     // Idle time and meetings play no part.
     s.busy = [] { return true; };
-    EXPECT_EQ(ticks(s, 0s, 3s, [](duration) { return 1h; }), (std::vector<event>{{3s, {actStart, 12s}}}));
+    EXPECT_EQ(ticks(s, 0s, 3s, [](duration) { return 1h; }), (std::vector<event>{{3s, {actStart, 12s, true}}}));
     EXPECT_FALSE(s.testPending);
 }
 

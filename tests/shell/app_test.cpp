@@ -280,6 +280,41 @@ TEST_F(AppTest, PostponedBreakSnoozesTheSchedule) {
     EXPECT_EQ(app->sched.next, t + 5min);
 }
 
+TEST_F(AppTest, PostponementByRGivesItsFiveMinutesAfterTheBreak) {
+    struct row { int breakMinutes; duration pressedAt; };
+    for (auto r : {row{3, 30s}, row{3, 125s}, row{3, 179s}, row{5, 200s}}) {
+        SCOPED_TRACE(std::to_string(r.breakMinutes) + " min, R at " + std::to_string(toSeconds(r.pressedAt)) + " s");
+        fake.notes.clear();
+        writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "pause_naturelle": false,
+                        "duree_pause_minutes": )" + std::to_string(r.breakMinutes) + "}");
+        started();
+        tickFor(11min);
+        ASSERT_NE(app->runningBreak(), nullptr);
+        animateFor(r.pressedAt);
+        app->onKey(true, 'R');
+        ASSERT_TRUE(app->runningBreak()->state.snoozedAt.isSet());
+        animateFor(1s);
+        ASSERT_EQ(app->runningBreak(), nullptr);
+        instant over = t;
+        EXPECT_EQ(fake.notes.back().second, "Kalmeo revient dans 5 minutes.");
+        tickFor(6min);
+        ASSERT_NE(app->runningBreak(), nullptr);
+        EXPECT_EQ(app->runningBreak()->state.start - over, 5min);
+    }
+}
+
+TEST_F(AppTest, AUsersBreakAsShortAsTheDemonstrationCanBePostponed) {
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "duree_pause_minutes": 0.2})");
+    started();
+    tickFor(11min);
+    const Break* b = app->runningBreak();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->state.end - b->state.start, 12s);
+    EXPECT_TRUE(b->state.canSnooze);
+    app->onKey(true, 'R');
+    EXPECT_TRUE(b->state.snoozedAt.isSet());
+}
+
 TEST_F(AppTest, DemonstrationBreakComesAfterThreeSecondsAndCannotBePostponed) {
     started(true, true);
     EXPECT_TRUE(fake.notes.empty());
@@ -342,6 +377,7 @@ TEST_F(AppTest, TestBreakMessageStartsADemonstration) {
     app->onMessage(msgTestBreak);
     ASSERT_NE(app->runningBreak(), nullptr);
     EXPECT_EQ(app->runningBreak()->state.end - app->runningBreak()->state.start, 12s);
+    EXPECT_FALSE(app->runningBreak()->state.canSnooze);
 }
 
 }  // namespace
