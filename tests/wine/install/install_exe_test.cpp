@@ -285,6 +285,10 @@ TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
     fs::path work = scratch() / L"dossier courant";
     fs::create_directories(work / L"Programs" / L"Kalmeo");
     std::ofstream(work / L"Programs" / L"Kalmeo" / L"précieux.txt") << "à garder";
+    // The delayed deletion runs in the temporary folder: nothing there either.
+    fs::path temp = fs::temp_directory_path() / L"Programs" / L"Kalmeo";
+    fs::create_directories(temp);
+    std::ofstream(temp / L"précieux.txt") << "à garder";
     writeConfig();
     fs::path copy = downloadedCopy(L"v3", "version 3");
 
@@ -302,6 +306,7 @@ TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
     ASSERT_EQ(uninstall.waitExit(10000), 0);
     EXPECT_TRUE(waitFor([] { return !fs::exists(dataDir()); }, 20s)) << "the data folder is still removed";
     EXPECT_TRUE(fs::exists(work / L"Programs" / L"Kalmeo" / L"précieux.txt")) << "nothing outside is deleted";
+    EXPECT_TRUE(fs::exists(temp / L"précieux.txt"));
 }
 
 // The browser stand-in writes the address it was given here.
