@@ -205,6 +205,8 @@ test('screenshots of both tabs at two sizes, no sideways scrolling down to 380 p
   const progress = { xp: 240, reponses: 31, bonnes: 24, bonnes_par_theme: { culture: 14, afrique: 10 }, bonnes_difficiles: 3, serie: 4, meilleure_serie: 6, dernier_jour: '2099-01-01', defis_gagnes: 2, badges: { premiere: '2024-03-05', dix: '2024-03-12', 'afrique-10': '2024-04-02' } };
   const server = await startServer({ config: withJob({ pays: 'SN', mes_messages: ['Respire, tu avances bien.', 'Un verre d’eau, et on repart.'] }), files: { 'mise-a-jour.json': JSON.stringify(store), 'progression.json': JSON.stringify(progress) } });
   const page = await browser.page({ width: 1280, height: 880 });
+  const elsewhere = [];
+  page.on('request', (r) => { if (!r.url().startsWith(server.url) && !r.url().startsWith('data:')) elsewhere.push(r.url()); });
   try {
     await page.goto(server.url + '#apprendre');
     await page.locator('#qarea .answer').first().waitFor();
@@ -236,5 +238,10 @@ test('screenshots of both tabs at two sizes, no sideways scrolling down to 380 p
     assert.equal(await columns(900), 2);
     assert.equal(await columns(600), 1);
     assert.deepEqual(page.errors || [], []);
+    // Fonts, pictures and API calls all come from the page's own token path.
+    assert.deepEqual(elsewhere, []);
+    const loaded = await page.evaluate(() => [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '') + ' ' + f.weight + ' ' + f.style));
+    for (const face of ['Nunito 400 normal', 'Nunito 500 normal', 'Nunito 600 normal']) assert.ok(loaded.includes(face), face + ' in ' + loaded);
+    assert.match(await page.locator('body').evaluate((b) => getComputedStyle(b).fontFamily), /^"?Nunito/);
   } finally { server.stop(); await page.close(); }
 });
