@@ -31,6 +31,13 @@ test('switches, radio rows, selectors and theme switches reach config.json', asy
     await page.getByText('Kalmeo, le personnage', { exact: true }).click();
     await eventually(() => server.config().personnage === false, 'personnage off');
 
+    // Waiting for a pause in typing: on by default, saved with the other keys.
+    const typing = page.getByRole('switch', { name: 'Attendre une pause dans la frappe' });
+    assert.equal(await typing.getAttribute('aria-checked'), 'true');
+    assert.equal(await page.getByText(fr("La pause commence dès que tu t'arrêtes d'écrire, au plus tard 45\u00a0s après l'heure.")).isVisible(), true);
+    await typing.click();
+    await eventually(() => server.config().pause_naturelle === false, 'pause_naturelle off');
+
     await page.getByRole('radio', { name: 'Ciel animé' }).click();
     await eventually(() => server.config().fond === 'ciel', 'fond ciel');
 
