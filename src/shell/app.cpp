@@ -47,6 +47,7 @@ App::~App() {
 
 void App::start(bool demonstration, bool greet, bool justInstalled) {
     sched.cfg = loadConfig(dataDir_);
+    sched.busy = [this] { return ports_.system->inMeeting(); };
     watcher_.changed();
     bool packaged = ports_.system->packaged();
     bool installed = isInstalled(*ports_.integration, install, packaged);

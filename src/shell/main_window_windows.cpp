@@ -9,6 +9,7 @@
 #include "install/integration_windows.hpp"
 #include "panel/settings_server.hpp"
 #include "render/icons.hpp"
+#include "scheduling/meeting_windows.hpp"
 #include "shell/app.hpp"
 #include "shell/app_install_system.hpp"
 #include "shell/overlays_windows.hpp"
@@ -27,6 +28,7 @@ class win32System final : public systemPort {
 public:
     HWND main = nullptr;
     duration idleTime() override { return idleDuration(); }
+    bool inMeeting() override { return kalmeo::inMeeting(); }
     bool packaged() override { return isPackaged(); }
     void post(appMessage m) override { PostMessageW(main, static_cast<UINT>(m), 0, 0); }
     void postLater(appMessage m, duration delay) override {

@@ -74,6 +74,9 @@ class systemPort {
 public:
     virtual ~systemPort() = default;
     virtual duration idleTime() = 0;
+    // The user seems to be in a call, presenting or in a full-screen program;
+    // false when the signals cannot be read.
+    virtual bool inMeeting() = 0;
     virtual bool packaged() = 0;  // a store (packaged) application: no own update checks
     virtual void post(appMessage m) = 0;
     // Posts the message after the delay, from a thread of its own.

@@ -100,7 +100,7 @@ TEST_F(AppTest, ClickAfterTheBreakStartedPostponesNothing) {
 
 TEST_F(AppTest, MeetingNotice) {
     started();
-    app->sched.busy = [] { return true; };
+    fake.meeting = true;
     tickFor(10min + 5s);
     ASSERT_EQ(fake.notes.size(), 2u);
     EXPECT_EQ(fake.notes[1].first, "Pause en attente");
@@ -142,10 +142,10 @@ TEST_F(AppTest, DueBreakStartsAtAPauseInTyping) {
         writeConfig(r.config);
         started(r.demonstration);
         instant due = app->sched.next;
-        app->sched.busy = [&] { return r.meeting(t - due); };
         while (!app->runningBreak() && t < due + 3min) {
             t += 1s;
             fake.idle = r.idle(t - due);
+            fake.meeting = r.meeting(t - due);
             app->tick();
         }
         std::optional<duration> start;
@@ -169,6 +169,27 @@ TEST_F(AppTest, WaitingForALullIsShownAndAPostponementCountsFromTheDueTime) {
     EXPECT_EQ(app->sched.next, due + 5min);
     EXPECT_EQ(fake.notes.back().second, "Prochaine pause dans 5 min.");
     EXPECT_EQ(fake.tip, "Kalmeo · prochaine pause dans 5 min");
+}
+
+TEST_F(AppTest, MeetingDetectorIsAskedOnlyForADueBreakWithTheSettingOn) {
+    fake.meeting = true;
+    started();
+    tickFor(10min - 1s);
+    EXPECT_EQ(fake.meetingAsks, 0) << "no break due yet";
+    tickFor(2s);
+    EXPECT_EQ(fake.meetingAsks, 2) << "once a second while the break is due";
+    EXPECT_EQ(app->runningBreak(), nullptr);
+    fake.meeting = false;
+    tickFor(2min);
+    ASSERT_NE(app->runningBreak(), nullptr) << "the break follows once the meeting is over";
+
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "mode_reunion": false})");
+    fake.meeting = true;
+    fake.meetingAsks = 0;
+    started();
+    tickFor(11min);
+    EXPECT_NE(app->runningBreak(), nullptr);
+    EXPECT_EQ(fake.meetingAsks, 0) << "\"mode_reunion\" off: never asked";
 }
 
 TEST_F(AppTest, ConfigReloadKeepsNextWhenOnlyTheLengthChanges) {

@@ -32,6 +32,8 @@ struct fakePlatform final : trayPort, overlayPort, systemPort, panelPort {
     int raised = 0;
     // system
     duration idle{0};
+    bool meeting = false;
+    int meetingAsks = 0;
     std::vector<appMessage> posted;
     std::vector<std::pair<appMessage, duration>> postedLater;
     std::vector<std::string> browsed;
@@ -85,6 +87,10 @@ struct fakePlatform final : trayPort, overlayPort, systemPort, panelPort {
     void stopAnimationTimer() override { timer = false; }
 
     duration idleTime() override { return idle; }
+    bool inMeeting() override {
+        ++meetingAsks;
+        return meeting;
+    }
     bool packaged() override { return isPackaged; }
     void post(appMessage m) override { posted.push_back(m); }
     void postLater(appMessage m, duration d) override { postedLater.emplace_back(m, d); }
