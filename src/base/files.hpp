@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file reads and the atomic save used by every small state file: write to
-// the name with ".tmp" appended, then rename it over the target.
+// a temporary name of this writer's own, then rename it over the target.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +19,18 @@ struct fileContent {
 
 fileContent readFile(const std::filesystem::path& p);
 
-// Creates missing parent directories, writes "<target>.tmp", renames it over target.
+// Creates missing parent directories, writes "<target>.<process>-<random>.tmp" and
+// renames it over target. The name is unique to each writer, so that two writers,
+// in this process or another, never write into or rename each other's file.
 result<void> saveFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+
+// Before a data file whose bytes could not be understood is replaced, they are kept
+// beside it as "<file>.abime" (one copy: a later damage replaces it), so that a
+// damaged record can still be repaired by hand.
+result<void> keepDamagedCopy(const std::filesystem::path& file, std::string_view bytes);
+
+// The system's id of this process.
+unsigned long currentProcessId();
 
 // Renames from over to, replacing an existing target (on Windows too).
 result<void> replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);

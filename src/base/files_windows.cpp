@@ -12,7 +12,10 @@ fileContent readFile(const std::filesystem::path& p) {
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
-        bool missing = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+        // A folder where a data file should be holds no data: as if the file were missing.
+        DWORD attributes = GetFileAttributesW(p.c_str());
+        bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        bool missing = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || folder;
         return {missing ? readStatus::missing : readStatus::unreadable, {}};
     }
     fileContent out{readStatus::ok, {}};
@@ -29,6 +32,8 @@ fileContent readFile(const std::filesystem::path& p) {
     CloseHandle(h);
     return out;
 }
+
+unsigned long currentProcessId() { return GetCurrentProcessId(); }
 
 result<void> replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     // A reader from elsewhere (an indexer, an antivirus) may hold the target for a

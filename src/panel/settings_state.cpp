@@ -2,23 +2,28 @@
 
 #include <cctype>
 
+#include "base/file_lock.hpp"
+#include "base/files.hpp"
 #include "base/text.hpp"
 #include "content/countries.hpp"
 #include "content/questions.hpp"
 #include "quiz/learning.hpp"
-#include "quiz/shared_file.hpp"
 #include "scheduling/config.hpp"
 #include "update/version.hpp"
 
 namespace kalmeo {
 
 Config readConfigLocked(const std::filesystem::path& dataDir) {
-    std::lock_guard lock(fileLock(configPath(dataDir)));
+    fileLock lock(configPath(dataDir));
     return loadConfig(dataDir);
 }
 
 result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir) {
-    std::lock_guard lock(fileLock(configPath(dataDir)));
+    fileLock lock(configPath(dataDir));
+    // A hand-edited file that does not parse is kept aside before the panel replaces it.
+    auto file = readFile(configPath(dataDir));
+    if (file.status == readStatus::ok && !decodeConfig(file.bytes).ok())
+        if (auto kept = keepDamagedCopy(configPath(dataDir), file.bytes); !kept) return kept;
     return saveConfig(c, dataDir);
 }
 

@@ -30,8 +30,8 @@ struct installInfo {
     std::string Version;
 };
 
-// The configuration read and saved under the file's process-wide lock: on Windows a
-// file that another thread is reading cannot be replaced.
+// The configuration read and saved under the file's lock, which other processes on
+// the same folder respect too.
 Config readConfigLocked(const std::filesystem::path& dataDir);
 result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir);
 

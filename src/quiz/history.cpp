@@ -26,4 +26,6 @@ seenTable decodeHistory(std::string_view text) {
     return seen;
 }
 
+bool isHistoryText(std::string_view text) { return ojson::parse(text, nullptr, false).is_object(); }
+
 }  // namespace kalmeo

@@ -23,5 +23,7 @@ std::string historyText(const seenTable& seen);
 // Members up to the first one that is not an integer; nothing when the text is
 // not a JSON object.
 seenTable decodeHistory(std::string_view text);
+// The text is a JSON object: a history, perhaps partly unusable, rather than damage.
+bool isHistoryText(std::string_view text);
 
 }  // namespace kalmeo

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "base/random.hpp"
 #include "content/countries.hpp"
 #include "content/generators.hpp"
 #include "content/ids.hpp"
-#include "quiz/shared_file.hpp"
 
 namespace kalmeo {
 
@@ -48,18 +48,23 @@ void quizPicker::load() {
     loaded = true;
     seen.clear();
     if (store.empty()) return;
-    std::lock_guard lock(fileLock(store));
+    fileLock lock(store);
     auto file = readFile(store);
     if (file.status == readStatus::ok) seen = decodeHistory(file.bytes);
 }
 
 void quizPicker::save() {
     if (store.empty()) return;
-    std::lock_guard lock(fileLock(store));
+    fileLock lock(store);
     auto file = readFile(store);
-    if (file.status == readStatus::ok)
+    // A file that could not be read is left alone: the entries stay unsaved and the
+    // next save tries again.
+    if (file.status == readStatus::unreadable) return;
+    if (file.status == readStatus::ok) {
+        if (!isHistoryText(file.bytes) && !keepDamagedCopy(store, file.bytes)) return;
         for (auto& [key, at] : decodeHistory(file.bytes))
             if (!unsaved_.contains(key)) seen[key] = at;
+    }
     if (saveFileAtomic(store, historyText(seen))) unsaved_.clear();
 }
 

@@ -1,11 +1,13 @@
 #include "quiz/progress.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
+#include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "quiz/badges.hpp"
-#include "quiz/shared_file.hpp"
 
 namespace kalmeo {
 
@@ -29,10 +31,20 @@ std::string dayBefore(instant t) {
     return dateText(y, m, d);
 }
 
+// Counts stop here: far beyond any learner, and far from the 64-bit limit, so that
+// adding to a hand-edited count never wraps around.
+constexpr std::int64_t largestCount = 1'000'000'000'000'000;
+
+std::int64_t bounded(std::int64_t n) { return std::clamp<std::int64_t>(n, 0, largestCount); }
+
+// Adds to a count, saturating.
+void bump(std::int64_t& count, std::int64_t n) { count = bounded(bounded(count) + n); }
+
+// An integer of the file, brought into [0, largestCount].
 bool readInt(const ojson& v, std::int64_t& out) {
     if (!v.is_number_integer()) return false;
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() > INT64_MAX) return false;
-    out = v.get<std::int64_t>();
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > INT64_MAX) out = largestCount;
+    else out = bounded(v.get<std::int64_t>());
     return true;
 }
 
@@ -120,14 +132,30 @@ std::int64_t Progress::currentStreak(instant t) const {
     return LastDay == day(t) || LastDay == dayBefore(t) ? Streak : 0;
 }
 
-void Progress::reloadLocked() {
-    if (store.empty()) return;
+namespace {
+
+// Reads the stored record into out (parsed tells whether it was there and read).
+// False when the file must not be replaced: a file that could not be read may hold
+// anything. A damaged file says nothing, and is kept aside before it is replaced.
+bool readStored(const std::filesystem::path& store, Progress& out, bool& parsed) {
+    parsed = false;
     auto file = readFile(store);
-    if (file.status != readStatus::ok) return;
+    if (file.status == readStatus::missing) return true;
+    if (file.status == readStatus::unreadable) return false;
+    parsed = decodeProgress(file.bytes, out);
+    return parsed || keepDamagedCopy(store, file.bytes).ok();
+}
+
+}  // namespace
+
+bool Progress::reloadLocked() {
+    if (store.empty()) return false;
     Progress fromFile;
-    // A damaged file says nothing: what this record holds is then the best
-    // knowledge, and the save below replaces the file with it.
-    if (decodeProgress(file.bytes, fromFile)) copyFields(fromFile);
+    bool parsed = false;
+    bool replaceable = readStored(store, fromFile, parsed);
+    // Without a readable file, what this record holds is the best knowledge.
+    if (parsed) copyFields(fromFile);
+    return replaceable;
 }
 
 void Progress::writeLocked() const {
@@ -137,12 +165,14 @@ void Progress::writeLocked() const {
 
 void Progress::save() const {
     if (store.empty()) return;
-    std::lock_guard fileGuard(fileLock(store));
+    fileLock fileGuard(store);
     std::lock_guard lock(mu);
-    writeLocked();
+    Progress ignored;
+    bool parsed = false;
+    if (readStored(store, ignored, parsed)) writeLocked();
 }
 
-gains Progress::settle(int levelBefore, instant t) {
+gains Progress::settle(int levelBefore, instant t, bool save) {
     gains out;
     for (const badge& b : badges()) {
         if (Badges.contains(std::string(b.ID))) continue;
@@ -151,49 +181,49 @@ gains Progress::settle(int levelBefore, instant t) {
             out.badges.push_back(&b);
         }
     }
-    writeLocked();
+    if (save) writeLocked();
     int after = levelFor(XP);
     out.level = after > levelBefore ? after : 0;
     return out;
 }
 
 gains Progress::recordAnswer(std::string_view theme, bool right, bool hard, instant t) {
-    std::unique_lock<std::mutex> fileGuard;
-    if (!store.empty()) fileGuard = std::unique_lock(fileLock(store));
+    std::optional<fileLock> fileGuard;
+    if (!store.empty()) fileGuard.emplace(store);
     std::lock_guard lock(mu);
-    reloadLocked();
+    bool replaceable = reloadLocked();
     int before = levelFor(XP);
-    ++Answered;
+    bump(Answered, 1);
     if (right) {
-        ++Correct;
-        ++ByTheme[std::string(theme)];
+        bump(Correct, 1);
+        bump(ByTheme[std::string(theme)], 1);
         if (hard) {
-            ++HardCorrect;
-            XP += hardRightPoints;
+            bump(HardCorrect, 1);
+            bump(XP, hardRightPoints);
         } else {
-            XP += rightPoints;
+            bump(XP, rightPoints);
         }
         std::string today = day(t);
         if (LastDay != today) {
-            Streak = LastDay == dayBefore(t) ? Streak + 1 : 1;
+            Streak = LastDay == dayBefore(t) ? bounded(Streak + 1) : 1;
             LastDay = today;
             BestStreak = std::max(BestStreak, Streak);
         }
     } else {
-        XP += wrongPoints;
+        bump(XP, wrongPoints);
     }
-    return settle(before, t);
+    return settle(before, t, replaceable);
 }
 
 gains Progress::recordChallenge(instant t) {
-    std::unique_lock<std::mutex> fileGuard;
-    if (!store.empty()) fileGuard = std::unique_lock(fileLock(store));
+    std::optional<fileLock> fileGuard;
+    if (!store.empty()) fileGuard.emplace(store);
     std::lock_guard lock(mu);
-    reloadLocked();
+    bool replaceable = reloadLocked();
     int before = levelFor(XP);
-    ++ChallengesWon;
-    XP += challengePoints;
-    return settle(before, t);
+    bump(ChallengesWon, 1);
+    bump(XP, challengePoints);
+    return settle(before, t, replaceable);
 }
 
 progressView Progress::view(instant t) const {
@@ -268,7 +298,7 @@ Progress loadProgress(const std::filesystem::path& path) {
         fileContent file;
         {
             // A writer replacing the file while it is open here would fail on Windows.
-            std::lock_guard lock(fileLock(path));
+            fileLock lock(path);
             file = readFile(path);
         }
         if (file.status == readStatus::ok) decodeProgress(file.bytes, p);  // all or nothing on bad JSON

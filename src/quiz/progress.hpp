@@ -74,13 +74,15 @@ struct Progress {
     // Each records one change under the file's lock and the record's lock: the
     // record first takes in the file as it is now (when it reads as a progress),
     // so changes saved by other holders of the same file are kept, then applies
-    // the change, awards badges and saves.
+    // the change, awards badges and saves. A damaged file is kept aside as
+    // "<file>.abime" before it is replaced; one that cannot be read is not replaced.
     gains recordAnswer(std::string_view theme, bool right, bool hard, instant t);
     gains recordChallenge(instant t);
 
     progressView view(instant t) const;
 
-    // Writes the record as it is, through a temporary file; errors are ignored.
+    // Writes the record as it is, through a temporary file; errors are ignored. A
+    // file that cannot be read is left as it is; a damaged one is kept aside first.
     void save() const;
 
     // The streak as it counts on the day of t: it survives one day without a right
@@ -88,8 +90,11 @@ struct Progress {
     std::int64_t currentStreak(instant t) const;
 
 private:
-    gains settle(int levelBefore, instant t);
-    void reloadLocked();
+    // Saves when save is set.
+    gains settle(int levelBefore, instant t, bool save);
+    // Takes in the file; false when the file must not be replaced (it could not be
+    // read, or its damaged bytes could not be kept aside).
+    bool reloadLocked();
     void writeLocked() const;
     void copyFields(const Progress& other);
 };

@@ -191,8 +191,44 @@ private:
     bool acDefined_[4] = {false, false, false, false};
 };
 
+// Walks a GIF's blocks to its first image: stb_image gives a picture of the
+// background colour for a file whose first image has no data at all, which would
+// be kept as a blank backdrop. A frame whose data is cut short is still read (the
+// decoder fills it in, as browsers do).
+bool gifHasImageData(std::string_view b) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(b[at]); };
+    auto colourTable = [](unsigned flags) -> std::size_t { return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0; };
+    if (b.size() < 13) return false;
+    std::size_t at = 13 + colourTable(byte(10));
+    while (at < b.size()) {
+        if (byte(at) == 0x21) {  // an extension: label, then sub-blocks up to an empty one
+            at += 2;
+            while (at < b.size()) {
+                std::size_t n = byte(at);
+                at += 1 + n;
+                if (n == 0) break;
+            }
+        } else if (byte(at) == 0x2C) {  // an image: descriptor, colour table, code size, data
+            if (at + 10 > b.size()) return false;
+            at += 10 + colourTable(byte(at + 9));
+            at += 1;
+            return at + 1 < b.size() && byte(at) > 0;
+        } else {
+            return false;  // the trailer or stray bytes before any image
+        }
+    }
+    return false;
+}
+
 bool stbCanRead(std::string_view bytes) {
-    return pictureFormatOf(bytes) != pictureFormat::jpeg || jpegTableCheck(bytes).safe();
+    switch (pictureFormatOf(bytes)) {
+    case pictureFormat::jpeg:
+        return jpegTableCheck(bytes).safe();
+    case pictureFormat::gif:
+        return gifHasImageData(bytes);
+    default:
+        return true;
+    }
 }
 
 result<pictureSize> stbHeader(std::string_view bytes) {

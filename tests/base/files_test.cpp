@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "base/files.hpp"
 #include "test_support.hpp"
@@ -25,6 +26,18 @@ TEST(Files, AtomicSaveCreatesFoldersAndReplacesTheTarget) {
 TEST(Files, MissingFileIsReportedAsMissing) {
     testing::scratchDir dir;
     EXPECT_EQ(readFile(dir.path() / "absent.json").status, readStatus::missing);
+    std::filesystem::create_directory(dir.path() / "dossier.json");
+    EXPECT_EQ(readFile(dir.path() / "dossier.json").status, readStatus::missing) << "a folder holds no data";
+}
+
+// Each writer has a temporary name of its own: a failed save leaves nothing behind.
+TEST(Files, FailedSaveLeavesNoTemporaryFile) {
+    testing::scratchDir dir;
+    std::filesystem::create_directories(dir.path() / "cible.json" / "dedans");
+    EXPECT_FALSE(saveFileAtomic(dir.path() / "cible.json", "x").ok());
+    std::vector<std::filesystem::path> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{"cible.json"});
 }
 
 TEST(Files, SaveIntoAPathBlockedByAFileFails) {

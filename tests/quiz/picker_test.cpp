@@ -272,16 +272,35 @@ TEST(QuizHistory, BankPickIsSavedAndGeneratedOnesAreNot) {
 }
 
 TEST(QuizHistory, DamagedFileReadsAsEmptyAndIsReplaced) {
-    for (const char* text : {"n'importe quoi", "[1, 2, 3]", R"({"a": "b"})", ""}) {
+    struct row {
+        const char* text;
+        bool keptAside;  // not a JSON object: the bytes are kept beside the file
+    };
+    for (const row& r : {row{"n'importe quoi", true}, row{"[1, 2, 3]", true}, row{R"({"a": "b"})", false},
+                         row{"", true}}) {
         testing::scratchDir dir;
         quizPicker p = pickerAt(t0, 1, quizHistoryPath(dir.path()));
-        ASSERT_TRUE(saveFileAtomic(p.store, text).ok());
+        ASSERT_TRUE(saveFileAtomic(p.store, r.text).ok());
         p.load();
-        EXPECT_TRUE(p.seen.empty()) << text;
+        EXPECT_TRUE(p.seen.empty()) << r.text;
         auto q = p.pick({{"sante", true}});
         ASSERT_TRUE(q);
-        EXPECT_EQ(decodeHistory(readFile(p.store).bytes), (seenTable{{q->key(), s0}})) << text;
+        EXPECT_EQ(decodeHistory(readFile(p.store).bytes), (seenTable{{q->key(), s0}})) << r.text;
+        auto aside = readFile(dir.path() / "quiz_historique.json.abime");
+        EXPECT_EQ(aside.status, r.keptAside ? readStatus::ok : readStatus::missing) << r.text;
+        if (r.keptAside) EXPECT_EQ(aside.bytes, r.text);
     }
+}
+
+TEST(QuizHistory, FileThatCannotBeReadIsNeverReplaced) {
+    testing::scratchDir dir;
+    auto path = quizHistoryPath(dir.path());
+    std::error_code ec;
+    std::filesystem::create_symlink(path.filename(), path, ec);  // a link to itself: reading fails
+    if (ec) GTEST_SKIP() << "no symbolic links here";
+    quizPicker p = pickerAt(t0, 1, path);
+    ASSERT_TRUE(p.pick({{"sante", true}}));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
 TEST(QuizHistory, DecodingStopsAtTheFirstMemberThatIsNotAnInteger) {

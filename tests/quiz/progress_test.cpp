@@ -243,28 +243,108 @@ TEST(Progress, DamagedFiles) {
         std::string text;
         std::int64_t xp, correct;
         std::size_t themes;
+        bool keptAside;  // the bytes do not parse: they are kept beside the file
     };
     const row rows[] = {
-        {"not JSON", "{\"xp\": 40, ", 0, 0, 0},
-        {"not an object", "[1, 2]", 0, 0, 0},
+        {"not JSON", "{\"xp\": 40, ", 0, 0, 0, true},
+        {"not an object", "[1, 2]", 0, 0, 0, true},
+        {"empty", "", 0, 0, 0, true},
         {"a member of the wrong type", R"({"xp": "beaucoup", "bonnes": 3, "bonnes_par_theme": {"code": 2, "x": "y"}})",
-         0, 3, 1},
-        {"a fractional count", R"({"xp": 12.5, "bonnes": 2})", 0, 2, 0},
+         0, 3, 1, false},
+        {"a fractional count", R"({"xp": 12.5, "bonnes": 2})", 0, 2, 0, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         testing::scratchDir dir;
         auto path = progressPath(dir.path());
+        auto aside = dir.path() / "progression.json.abime";
         ASSERT_TRUE(saveFileAtomic(path, r.text).ok());
         Progress p = loadProgress(path);
         EXPECT_EQ(p.XP, r.xp);
         EXPECT_EQ(p.Correct, r.correct);
         EXPECT_EQ(p.ByTheme.size(), r.themes);
+        EXPECT_FALSE(std::filesystem::exists(aside)) << "reading alone changes nothing";
         // The next recorded answer replaces the file with a sound one.
         p.recordAnswer("sante", false, false, utcInstant(2026, 1, 1));
         Progress again = loadProgress(path);
         EXPECT_EQ(again.Answered, 1);
         EXPECT_EQ(again.XP, r.xp + 2);
+        if (r.keptAside) {
+            EXPECT_EQ(fileText(aside), r.text);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(aside));
+        }
+    }
+}
+
+// The learning tab loads the file afresh for each answer: a damaged file must not
+// quietly become a record of one answer.
+TEST(Progress, DamagedFileIsKeptAsideOnceAndReplaced) {
+    testing::scratchDir dir;
+    auto path = progressPath(dir.path());
+    Progress big = loadProgress(path);
+    for (int i = 0; i < 30; ++i) big.recordAnswer("culture", true, false, utcInstant(2026, 1, 1 + i));
+    std::string damaged = fileText(path);
+    damaged.resize(damaged.size() / 2);  // cut short, as by a full disk
+    ASSERT_TRUE(saveFileAtomic(path, damaged).ok());
+
+    Progress fresh = loadProgress(path);
+    fresh.recordAnswer("culture", true, false, utcInstant(2026, 2, 1));
+    EXPECT_EQ(fileText(dir.path() / "progression.json.abime"), damaged);
+    EXPECT_EQ(loadProgress(path).Answered, 1);
+    // One copy: a later damage replaces it.
+    ASSERT_TRUE(saveFileAtomic(path, "{").ok());
+    fresh.save();
+    EXPECT_EQ(fileText(dir.path() / "progression.json.abime"), "{");
+    EXPECT_EQ(loadProgress(path).Answered, 1);
+}
+
+TEST(Progress, FileThatCannotBeReadIsNeverReplaced) {
+    testing::scratchDir dir;
+    auto path = progressPath(dir.path());
+    std::error_code ec;
+    std::filesystem::create_symlink(path.filename(), path, ec);  // a link to itself: reading fails
+    if (ec) GTEST_SKIP() << "no symbolic links here";
+    ASSERT_EQ(readFile(path).status, readStatus::unreadable);
+    Progress p = loadProgress(path);
+    p.recordAnswer("culture", true, false, utcInstant(2026, 1, 1));
+    p.save();
+    EXPECT_EQ(p.Answered, 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "progression.json.abime"));
+}
+
+// Hand-edited counts near or past the 64-bit limit, or negative, never wrap around.
+TEST(Progress, HugeAndNegativeCountsSaturate) {
+    const char* texts[] = {
+        R"({"xp": 9223372036854775807, "reponses": 9223372036854775806, "bonnes": 9223372036854775800,
+            "bonnes_par_theme": {"culture": 9223372036854775807}, "bonnes_difficiles": 9223372036854775807,
+            "serie": 9223372036854775807, "meilleure_serie": 9223372036854775807, "dernier_jour": "2025-12-31",
+            "defis_gagnes": 9223372036854775807})",
+        R"({"xp": 18446744073709551615, "reponses": 18446744073709551615, "bonnes": 18446744073709551615})",
+        R"({"xp": -9223372036854775808, "reponses": -5, "bonnes": -1, "serie": -3, "dernier_jour": "2025-12-31"})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        testing::scratchDir dir;
+        auto path = progressPath(dir.path());
+        ASSERT_TRUE(saveFileAtomic(path, text).ok());
+        Progress p = loadProgress(path);
+        const std::int64_t xpBefore = p.XP, answeredBefore = p.Answered;
+        for (int i = 0; i < 3; ++i) {
+            p.recordAnswer("culture", true, true, utcInstant(2026, 1, 1));
+            p.recordChallenge(utcInstant(2026, 1, 1));
+        }
+        Progress stored = loadProgress(path);
+        for (std::int64_t n : {stored.XP, stored.Answered, stored.Correct, stored.HardCorrect, stored.Streak,
+                               stored.BestStreak, stored.ChallengesWon, stored.ByTheme["culture"]})
+            EXPECT_GT(n, 0);
+        EXPECT_GE(stored.XP, xpBefore);
+        EXPECT_GE(stored.Answered, answeredBefore);
+        progressView v = stored.view(utcInstant(2026, 1, 1));
+        EXPECT_GE(v.Level, 1);
+        EXPECT_LE(v.LevelStart, v.XP);
+        EXPECT_GT(v.LevelNext, v.LevelStart);
     }
 }
 

@@ -248,15 +248,15 @@ TEST_F(BackdropStore, WriteJPEGReplacesThroughATemporaryFile) {
 }
 
 TEST_F(BackdropStore, FailedPictureLeavesNoThumbnail) {
-    // A folder squatting the picture's temporary name makes its write fail after the
-    // thumbnail was written.
+    // A folder that is not empty squatting the picture's name makes its write fail
+    // after the thumbnail was written.
     const std::string id = "00000000c0ffee00";
-    fs::create_directories(dir() / (id + ".jpg.tmp"));
+    fs::create_directories(dir() / (id + ".jpg") / "dedans");
     auto saved = saveBackdropAs(pngBytes(gradientPicture(30, 20)), id, data.path());
     ASSERT_FALSE(saved.ok());
     EXPECT_FALSE(saved.message().empty());
-    EXPECT_EQ(filesIn(dir()), std::set<std::string>{id + ".jpg.tmp"});
-    EXPECT_TRUE(listBackdrops(data.path()).empty());
+    // Neither the thumbnail nor a temporary file is left.
+    EXPECT_EQ(filesIn(dir()), std::set<std::string>{id + ".jpg"});
 }
 
 TEST_F(BackdropStore, DeletingRemovesBothFiles) {

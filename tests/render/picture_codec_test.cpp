@@ -97,6 +97,28 @@ TEST(PictureCodec, GifGivesItsFirstFrame) {
     expectPixel(*pic, 2, 1, {255, 0, 0, 255});
 }
 
+// A header and an image descriptor, but no image data: not a picture, not a blank one.
+TEST(PictureCodec, GifWithoutImageDataIsRefused) {
+    std::string screen = std::string("GIF89a\x0A\x00\x0A\x00\x00\x00\x00", 13);
+    std::string descriptor = std::string("\x2C\x00\x00\x00\x00\x0A\x00\x0A\x00\x00", 10);
+    const std::pair<const char*, std::string> samples[] = {
+        {"descriptor and trailer (20 bytes)", screen + descriptor.substr(0, 6) + ";"},
+        {"whole descriptor, nothing after", screen + descriptor},
+        {"code size, no data", screen + descriptor + "\x02"},
+        {"code size and an empty block", screen + descriptor + std::string("\x02\x00;", 3)},
+        {"trailer at once", screen + ";"},
+        {"an extension only", screen + std::string("\x21\xF9\x04\x04\x0A\x00\x00\x00;", 9)},
+    };
+    for (const auto& [name, bytes] : samples) {
+        auto pic = decodePicture(bytes);
+        EXPECT_FALSE(pic.ok()) << name << ": " << (pic.ok() ? std::to_string(pic->width) : "");
+        EXPECT_FALSE(readPictureHeader(bytes).ok()) << name;
+    }
+    // The same screen with one pixel of data reads.
+    const std::array<std::uint32_t, 4> palette{0x102030, 0xA0B0C0, 0xFFFF00, 0x00FFFF};
+    EXPECT_TRUE(decodePicture(gifBytes(1, 1, palette, {{2}})).ok());
+}
+
 TEST(PictureCodec, WebPDecodes) {
     auto lossless = decodePicture(losslessWebP());
     auto lossy = decodePicture(lossyWebP());
