@@ -12,8 +12,20 @@ instant now() {
     return instant::fromNanos(ns.count());
 }
 
-duration fromSeconds(double s) { return duration(static_cast<std::int64_t>(s * 1e9)); }
-duration fromMinutes(double m) { return duration(static_cast<std::int64_t>(m * 60e9)); }
+namespace {
+
+duration saturatedNanos(double ns) {
+    if (std::isnan(ns)) return duration(0);
+    // 2^63 is exactly representable; every double below it converts without overflow.
+    if (ns >= 9223372036854775808.0) return duration::max();
+    if (ns < -9223372036854775808.0) return duration::min();
+    return duration(static_cast<std::int64_t>(ns));
+}
+
+}  // namespace
+
+duration fromSeconds(double s) { return saturatedNanos(s * 1e9); }
+duration fromMinutes(double m) { return saturatedNanos(m * 60e9); }
 double toSeconds(duration d) { return static_cast<double>(d.count()) / 1e9; }
 
 namespace {

@@ -21,21 +21,34 @@ public:
         return ns_ >= 0 ? ns_ / 1'000'000'000 : -((-ns_ + 999'999'999) / 1'000'000'000);
     }
 
-    friend constexpr instant operator+(instant t, duration d) { return instant(t.ns_ + d.count()); }
-    friend constexpr instant operator-(instant t, duration d) { return instant(t.ns_ - d.count()); }
-    friend constexpr duration operator-(instant a, instant b) { return duration(a.ns_ - b.ns_); }
-    instant& operator+=(duration d) { ns_ += d.count(); return *this; }
+    // Arithmetic saturates at the ends of the range instead of wrapping around.
+    friend constexpr instant operator+(instant t, duration d) { return instant(saturatedAdd(t.ns_, d.count())); }
+    friend constexpr instant operator-(instant t, duration d) { return instant(saturatedSub(t.ns_, d.count())); }
+    friend constexpr duration operator-(instant a, instant b) { return duration(saturatedSub(a.ns_, b.ns_)); }
+    instant& operator+=(duration d) { return *this = *this + d; }
     friend constexpr auto operator<=>(instant, instant) = default;
 
 private:
     constexpr explicit instant(std::int64_t ns) : ns_(ns) {}
+    static constexpr std::int64_t saturatedAdd(std::int64_t a, std::int64_t b) {
+        std::int64_t out = 0;
+        if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
+        return out;
+    }
+    static constexpr std::int64_t saturatedSub(std::int64_t a, std::int64_t b) {
+        std::int64_t out = 0;
+        if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? INT64_MAX : INT64_MIN;
+        return out;
+    }
     std::int64_t ns_ = 0;
 };
 
 // The current wall-clock time; a change of the system clock moves it.
 instant now();
 
-// Durations from floating-point counts, truncated to whole nanoseconds.
+// Durations from floating-point counts, truncated to whole nanoseconds; counts
+// beyond the range (about 292 years) give the longest duration of their sign, and
+// a count that is not a number gives 0.
 duration fromSeconds(double s);
 duration fromMinutes(double m);
 double toSeconds(duration d);

@@ -200,6 +200,10 @@ const Country* sunPlace(instant t) {
 }
 
 std::int64_t roundNice(double x) {
+    // A user's message may hold any number of digits: amounts stop at a trillion
+    // millions rather than wrapping around.
+    constexpr std::int64_t largest = 1'000'000'000'000'000'000;
+    if (!(x < static_cast<double>(largest))) return largest;
     if (x < 1000) return static_cast<std::int64_t>(std::round(x));
     int k = static_cast<int>(std::floor(std::log(x) * 0.4342944819032518));
     double p = std::pow(10.0, k - 2);
@@ -207,7 +211,8 @@ std::int64_t roundNice(double x) {
 }
 
 std::string groupDigits(std::int64_t n) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
+    std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string digits = std::to_string(magnitude);
     std::string out = n < 0 ? "-" : "";
     for (std::size_t i = 0; i < digits.size(); ++i) {
         std::size_t after = digits.size() - i;

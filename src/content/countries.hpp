@@ -59,6 +59,7 @@ const Country* homeCountry();
 const Country* sunPlace(instant t);
 
 std::string localizeMoney(std::string_view text, const Country* k);
+// Three significant digits from 1,000 on; at most 10^18.
 std::int64_t roundNice(double x);
 std::string groupDigits(std::int64_t n);
 

@@ -1,5 +1,7 @@
 #include "scheduling/config.hpp"
 
+#include <algorithm>
+
 #include "base/files.hpp"
 #include "base/json_text.hpp"
 #include "base/random.hpp"
@@ -22,12 +24,25 @@ Config defaultConfig() {
     return c;
 }
 
+namespace {
+// Upper bounds for hand-edited or submitted values: past them the schedule would
+// mean nothing to the user (and far past them, durations would overflow).
+constexpr double longestIntervalMinutes = 24 * 60;
+constexpr double longestBreakMinutes = 120;
+constexpr double longestWarningSeconds = 3600;
+}  // namespace
+
 Config sanitized(Config c) {
     const Config d;
-    if (c.IntervalMin <= 0) c.IntervalMin = d.IntervalMin;
-    if (c.IntervalMax < c.IntervalMin) c.IntervalMax = c.IntervalMin;
-    if (c.BreakMinutes <= 0) c.BreakMinutes = d.BreakMinutes;
-    if (c.WarnSeconds < 0) c.WarnSeconds = 0;
+    // Written so that a value that is not a number falls to the default as well.
+    if (!(c.IntervalMin > 0)) c.IntervalMin = d.IntervalMin;
+    c.IntervalMin = std::min(c.IntervalMin, longestIntervalMinutes);
+    if (!(c.IntervalMax >= c.IntervalMin)) c.IntervalMax = c.IntervalMin;
+    c.IntervalMax = std::min(c.IntervalMax, longestIntervalMinutes);
+    if (!(c.BreakMinutes > 0)) c.BreakMinutes = d.BreakMinutes;
+    c.BreakMinutes = std::min(c.BreakMinutes, longestBreakMinutes);
+    if (!(c.WarnSeconds >= 0)) c.WarnSeconds = 0;
+    c.WarnSeconds = std::min(c.WarnSeconds, longestWarningSeconds);
     if (!c.Categories) c.Categories = defaultConfig().Categories;
     for (auto id : categoryIds) c.Categories->try_emplace(std::string(id), true);
     std::vector<std::string> custom;

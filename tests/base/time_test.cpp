@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "base/time.hpp"
 #include "test_support.hpp"
 
@@ -43,6 +46,29 @@ TEST(Time, DurationsFromFloatingCountsTruncate) {
     EXPECT_EQ(fromMinutes(30), 1800s);
     EXPECT_EQ(fromSeconds(0.0000000019), 1ns);
     EXPECT_EQ(fromMinutes(-1), -60s);
+}
+
+// Counts from files and forms never wrap around: they saturate.
+TEST(Time, ConversionsAndInstantArithmeticSaturate) {
+    EXPECT_EQ(fromMinutes(1.6e8), duration::max());
+    EXPECT_EQ(fromMinutes(2e8), duration::max());
+    EXPECT_EQ(fromSeconds(1e11), duration::max());
+    EXPECT_EQ(fromSeconds(1e300), duration::max());
+    EXPECT_EQ(fromSeconds(-1e300), duration::min());
+    EXPECT_EQ(fromSeconds(std::numeric_limits<double>::infinity()), duration::max());
+    EXPECT_EQ(fromSeconds(std::nan("")), 0ns);
+    EXPECT_EQ(fromMinutes(1.5e8), duration(9'000'000'000'000'000'000));
+
+    const instant t = utcInstant(2026, 3, 2);
+    EXPECT_EQ((t + duration::max()).nanos(), INT64_MAX);
+    EXPECT_EQ((t - duration::max()).nanos(), -INT64_MAX + t.nanos());
+    EXPECT_EQ((instant::fromNanos(INT64_MIN + 5) - 10ns).nanos(), INT64_MIN);
+    EXPECT_EQ(instant::fromNanos(INT64_MAX) - instant::fromNanos(-5), duration::max());
+    EXPECT_EQ(instant::fromNanos(-5) - instant::fromNanos(INT64_MAX), duration::min());
+    instant u = t;
+    u += duration::max();
+    EXPECT_EQ(u.nanos(), INT64_MAX);
+    EXPECT_EQ(t + 5s - t, 5s);
 }
 
 }  // namespace

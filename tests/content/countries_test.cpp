@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 
 #include "content/countries.hpp"
 #include "scheduling/config.hpp"
@@ -61,7 +63,9 @@ TEST(Countries, SortedByNameWithAccentsFolded) {
 }
 
 TEST(Countries, MoneyWording) {
-    struct row { const char* code; const char* text; std::string expected; };
+    struct row { const char* code; std::string text; std::string expected; };
+    std::string largest = "1";
+    for (int i = 0; i < 6; ++i) largest += nbsp + "000";
     const row rows[] = {
         {"CI", "{{100}}", "50" + nbsp + "000" + nbsp + "FCFA"},
         {"CI", "{{760}}", "380" + nbsp + "000" + nbsp + "FCFA"},
@@ -73,6 +77,9 @@ TEST(Countries, MoneyWording) {
         {"TN", "{{100}}", "300" + nbsp + "dinars"},
         {"", "{{100}} puis {{5}}", "100" + nbsp + "€ puis 5" + nbsp + "€"},
         {"", "{{}} {100} {{1a}} {{7}", "{{}} {100} {{1a}} {{7}"},
+        // Twenty digits and more saturate instead of wrapping to a negative amount.
+        {"", "{{99999999999999999999}}", largest + nbsp + "€"},
+        {"CI", "{{" + std::string(400, '9') + "}}", largest + nbsp + "FCFA"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.code) + " " + r.text);
@@ -89,6 +96,10 @@ TEST(Countries, RoundNiceKeepsThreeSignificantDigits) {
     EXPECT_EQ(groupDigits(roundNice(999.5)), "1" + nbsp + "000");
     EXPECT_EQ(groupDigits(999), "999");
     EXPECT_EQ(groupDigits(380000), "380" + nbsp + "000");
+    EXPECT_EQ(roundNice(1e19), 1'000'000'000'000'000'000);
+    EXPECT_EQ(roundNice(std::numeric_limits<double>::infinity()), 1'000'000'000'000'000'000);
+    EXPECT_EQ(groupDigits(INT64_MIN), "-9" + nbsp + "223" + nbsp + "372" + nbsp + "036" + nbsp + "854" + nbsp + "775" +
+                                          nbsp + "808");
 }
 
 TEST(Countries, LivesInComparesTheZoneOffset) {

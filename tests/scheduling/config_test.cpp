@@ -109,7 +109,20 @@ TEST(ConfigSanitized, BringsValuesBackIntoRange) {
         {R"({"intervalle_min_minutes": -3})", [](const Config& c) { EXPECT_EQ(c.IntervalMin, 30); }},
         {R"({"duree_pause_minutes": 0})", [](const Config& c) { EXPECT_EQ(c.BreakMinutes, 5); }},
         {R"({"avertissement_secondes": -1})", [](const Config& c) { EXPECT_EQ(c.WarnSeconds, 0); }},
-        {R"({"avertissement_secondes": 100000})", [](const Config& c) { EXPECT_EQ(c.WarnSeconds, 100000); }},
+        {R"({"avertissement_secondes": 100000})", [](const Config& c) { EXPECT_EQ(c.WarnSeconds, 3600); }},
+        {R"({"avertissement_secondes": 600})", [](const Config& c) { EXPECT_EQ(c.WarnSeconds, 600); }},
+        {R"({"intervalle_min_minutes": 1e9, "intervalle_max_minutes": 5})",
+         [](const Config& c) {
+             EXPECT_EQ(c.IntervalMin, 1440);
+             EXPECT_EQ(c.IntervalMax, 1440);
+         }},
+        {R"({"intervalle_min_minutes": 480, "intervalle_max_minutes": 1e300})",
+         [](const Config& c) {
+             EXPECT_EQ(c.IntervalMin, 480);
+             EXPECT_EQ(c.IntervalMax, 1440);
+         }},
+        {R"({"duree_pause_minutes": 2e8})", [](const Config& c) { EXPECT_EQ(c.BreakMinutes, 120); }},
+        {R"({"duree_pause_minutes": 60})", [](const Config& c) { EXPECT_EQ(c.BreakMinutes, 60); }},
         {R"({"themes": {"finance": false}})",
          [](const Config& c) {
              EXPECT_FALSE(c.Categories->at("finance"));

@@ -57,6 +57,57 @@ TEST(Scheduler, CycleStartFallsWithinTheInterval) {
     }
 }
 
+// Whatever a hand-edited file or a submitted form holds, the schedule, the status
+// line and the break keep lengths a person can live with.
+TEST(Scheduler, ExtremeConfigurationValuesStaySane) {
+    struct row {
+        const char* json;
+        duration earliest, latest;  // of the next break after the cycle start
+        duration breakLength;
+    };
+    const row rows[] = {
+        {R"({"intervalle_min_minutes": 1.6e8, "intervalle_max_minutes": 1.6e8})", 24h, 24h, 5min},
+        {R"({"intervalle_min_minutes": 1e300, "intervalle_max_minutes": 1e308})", 24h, 24h, 5min},
+        {R"({"intervalle_min_minutes": 2, "intervalle_max_minutes": 1e20})", 2min, 24h, 5min},
+        {R"({"duree_pause_minutes": 2e8})", 30min, 60min, 120min},
+        {R"({"duree_pause_minutes": 0.2})", 30min, 60min, 12s},
+        {R"({"avertissement_secondes": 1e11})", 30min, 60min, 5min},
+        {R"({"avertissement_secondes": 1e300, "duree_pause_minutes": 1e300, "intervalle_min_minutes": 1e300})", 24h,
+         24h, 120min},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.json);
+        auto decoded = decodeConfig(r.json);
+        ASSERT_TRUE(decoded.ok());
+        Scheduler s = started(sanitized(*decoded));
+        EXPECT_GE(s.next - t0, r.earliest);
+        EXPECT_LE(s.next - t0, r.latest);
+
+        std::string status = s.status(t0, false);
+        ASSERT_TRUE(status.starts_with("prochaine pause dans ")) << status;
+        if (r.earliest >= 1min) {
+            long minutes = std::stol(status.substr(std::string("prochaine pause dans ").size()));
+            EXPECT_GE(minutes, r.earliest / 1min);
+            EXPECT_LE(minutes, r.latest / 1min);
+        }
+
+        // At most one warning, never before the cycle started, then the break.
+        std::vector<event> seen;
+        const duration due = s.next - t0;
+        for (duration at : {duration(0s), due / 2, due - 1s, due}) {
+            s.lastTick = t0 + at - 1s;  // ticking all along: no gap
+            tickResult res = s.tick(t0 + at, 0ns);
+            if (res.action != actNothing) seen.push_back({at, res});
+        }
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().result.action, actStart);
+        EXPECT_EQ(seen.back().at, s.next - t0);
+        EXPECT_EQ(seen.back().result.length, r.breakLength);
+        for (const event& e : seen)
+            if (e.result.action == actWarn) EXPECT_LE(e.result.length, 3600s);
+    }
+}
+
 TEST(Scheduler, WarningLeadScenarios) {
     struct row {
         const char* name;
