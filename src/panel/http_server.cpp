@@ -17,8 +17,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "base/text.hpp"
@@ -52,9 +52,14 @@ namespace {
 
 constexpr std::uint32_t headerLimit = 64 * 1024;
 constexpr std::size_t readChunk = 64 * 1024;
-// How long a connection may wait for the next request, or take to send one.
-constexpr auto idleTimeout = std::chrono::seconds(120);
+// How long a connection may wait for the head of its next request, whole; and how
+// long the body and the answer may take.
+constexpr auto headTimeout = std::chrono::seconds(10);
 constexpr auto transferTimeout = std::chrono::seconds(120);
+// Each connection has a thread and a few descriptors: past this many, a new
+// connection takes the place of the one that has waited longest for a request.
+// The panel needs a handful; idle connections opened by anyone else cannot starve it.
+constexpr std::size_t connectionLimit = 64;
 // After refusing a body that was not read, the rest of it is read and dropped for a
 // while before closing: closing with unread bytes would reset the connection and
 // the client could lose the answer.
@@ -71,7 +76,8 @@ struct opResult {
 // ends (timeouts of tcp_stream only work with asynchronous operations). Gives
 // operation_aborted when the context was stopped first.
 template <class Start>
-opResult await(asio::io_context& ioc, const std::atomic<bool>* stopping, Start&& start) {
+opResult await(asio::io_context& ioc, const std::atomic<bool>* stopping, Start&& start,
+               const std::atomic<bool>* evicted = nullptr) {
     auto out = std::make_shared<opResult>();
     start([out](errorCode ec, std::size_t n = 0) {
         out->ec = ec;
@@ -79,7 +85,8 @@ opResult await(asio::io_context& ioc, const std::atomic<bool>* stopping, Start&&
         out->done = true;
     });
     ioc.restart();
-    if (!stopping || !stopping->load()) ioc.run();
+    // Checked after the restart: a stop that came before it would be forgotten.
+    if ((!stopping || !stopping->load()) && (!evicted || !evicted->load())) ioc.run();
     if (!out->done) return {};
     return *out;
 }
@@ -89,19 +96,57 @@ bool isParseError(const errorCode& ec) {
            ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
+// A running connection as the acceptor sees it.
+struct liveConnection {
+    std::atomic<bool>* evicted;  // set before its context is stopped
+    bool waiting = true;         // for the head of a request: it may be evicted
+    std::uint64_t since = 0;     // order in which the connections began to wait
+};
+
+template <class Message>
+httpRequest requestFromHead(const Message& msg) {
+    httpRequest req;
+    req.method = std::string(msg.method_string());
+    req.target = std::string(msg.target());
+    auto hosts = msg.equal_range(http::field::host);
+    if (std::distance(hosts.first, hosts.second) == 1) req.host = std::string(hosts.first->value());
+    for (const auto& f : msg) req.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    return req;
+}
+
 // What the server and its connection threads share.
 struct serverShared {
     std::shared_ptr<httpHandler> handler;
     std::atomic<bool> stopping{false};
     std::mutex mu;
     std::condition_variable idle;
-    std::set<asio::io_context*> live;  // the contexts of running connections
+    std::map<asio::io_context*, liveConnection> live;  // by the context of each running connection
+    std::uint64_t waits = 0;
+
+    // Under mu: the number of connections not evicted.
+    std::size_t active() const {
+        std::size_t n = 0;
+        for (const auto& [ioc, c] : live) n += !c.evicted->load();
+        return n;
+    }
+    // Under mu: stops the connection that has waited longest for a request; false
+    // when every connection is answering one.
+    bool evictOldestWaiting() {
+        std::pair<asio::io_context* const, liveConnection>* oldest = nullptr;
+        for (auto& entry : live)
+            if (entry.second.waiting && !entry.second.evicted->load() && (!oldest || entry.second.since < oldest->second.since))
+                oldest = &entry;
+        if (!oldest) return false;
+        oldest->second.evicted->store(true);
+        oldest->first->stop();
+        return true;
+    }
 };
 
 class connection {
 public:
-    connection(serverShared& shared, asio::io_context& ioc, tcp::socket socket)
-        : shared_(shared), ioc_(ioc), stream_(std::move(socket)) {}
+    connection(serverShared& shared, asio::io_context& ioc, tcp::socket socket, const std::atomic<bool>& evicted)
+        : shared_(shared), ioc_(ioc), stream_(std::move(socket)), evicted_(evicted) {}
 
     void run() {
         beast::flat_buffer buffer;
@@ -119,19 +164,16 @@ private:
         http::request_parser<http::string_body> parser;
         parser.header_limit(headerLimit);
         parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-        stream_.expires_after(idleTimeout);
+        setWaiting(true);
+        stream_.expires_after(headTimeout);
         auto r = wait([&](auto cb) { http::async_read_header(stream_, buffer, parser, cb); });
+        if (!setWaiting(false)) return false;
         if (r.ec) {
             if (isParseError(r.ec)) refuseMalformed();
             return false;
         }
         auto& msg = parser.get();
-        httpRequest req;
-        req.method = std::string(msg.method_string());
-        req.target = std::string(msg.target());
-        auto hosts = msg.equal_range(http::field::host);
-        if (std::distance(hosts.first, hosts.second) == 1) req.host = std::string(hosts.first->value());
-        for (const auto& f : msg) req.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+        httpRequest req = requestFromHead(msg);
 
         std::size_t limit = shared_.handler->bodyLimit(req);
         if (!parser.is_done()) {
@@ -195,7 +237,18 @@ private:
 
     template <class Start>
     opResult wait(Start&& start) {
-        return await(ioc_, &shared_.stopping, std::forward<Start>(start));
+        return await(ioc_, &shared_.stopping, std::forward<Start>(start), &evicted_);
+    }
+
+    // Marks the connection as waiting for a request head or not; false once it was evicted.
+    bool setWaiting(bool waiting) {
+        std::lock_guard lock(shared_.mu);
+        auto it = shared_.live.find(&ioc_);
+        if (it != shared_.live.end()) {
+            it->second.waiting = waiting;
+            if (waiting) it->second.since = ++shared_.waits;
+        }
+        return !evicted_.load();
     }
 
     void refuseMalformed() {
@@ -228,6 +281,7 @@ private:
     serverShared& shared_;
     asio::io_context& ioc_;
     beast::tcp_stream stream_;
+    const std::atomic<bool>& evicted_;
 };
 
 // One accepted connection with its own context; the socket must go before the context.
@@ -235,21 +289,24 @@ struct connectionJob {
     std::shared_ptr<serverShared> shared;
     std::unique_ptr<asio::io_context> ioc;
     std::optional<tcp::socket> socket;
+    std::atomic<bool> evicted{false};
 
     ~connectionJob() { socket.reset(); }
 };
 
 void runConnection(std::unique_ptr<connectionJob> job) {
     {
-        connection c(*job->shared, *job->ioc, std::move(*job->socket));
+        connection c(*job->shared, *job->ioc, std::move(*job->socket), job->evicted);
         c.run();
     }
+    // Forgotten before its context goes, so that nobody stops a context that is gone.
     auto shared = job->shared;
-    asio::io_context* key = job->ioc.get();
+    {
+        std::lock_guard lock(shared->mu);
+        shared->live.erase(job->ioc.get());
+        shared->idle.notify_all();
+    }
     job.reset();
-    std::lock_guard lock(shared->mu);
-    shared->live.erase(key);
-    shared->idle.notify_all();
 }
 
 class serverImpl final : public httpServer {
@@ -263,7 +320,7 @@ public:
         errorCode ec;
         acceptor_.close(ec);
         std::unique_lock lock(shared_->mu);
-        for (auto* c : shared_->live) c->stop();
+        for (auto& [ioc, c] : shared_->live) ioc->stop();
         shared_->idle.wait(lock, [&] { return shared_->live.empty(); });
     }
 
@@ -320,7 +377,10 @@ private:
         {
             std::lock_guard lock(shared_->mu);
             if (shared_->stopping.load()) return;
-            shared_->live.insert(key);
+            // Full: the connection idle the longest gives way; when all are answering
+            // requests, the new one is closed at once.
+            if (shared_->active() >= connectionLimit && !shared_->evictOldestWaiting()) return;
+            shared_->live[key] = liveConnection{&job->evicted, true, ++shared_->waits};
         }
         try {
             std::thread(runConnection, std::move(job)).detach();
@@ -341,6 +401,22 @@ private:
 };
 
 }  // namespace
+
+std::optional<httpRequest> parseRequestHead(std::string_view bytes) {
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(headerLimit);
+    errorCode ec;
+    std::size_t used = 0;
+    while (!parser.is_header_done() && used < bytes.size()) {
+        std::size_t n = parser.put(asio::buffer(bytes.data() + used, bytes.size() - used), ec);
+        if (ec == http::error::need_more) break;
+        if (ec) return std::nullopt;
+        if (n == 0) break;
+        used += n;
+    }
+    if (!parser.is_header_done()) return std::nullopt;
+    return requestFromHead(parser.get());
+}
 
 result<std::unique_ptr<httpServer>> httpServer::listen(std::string_view ip, std::uint16_t port) {
     auto server = std::make_unique<serverImpl>();

@@ -63,6 +63,10 @@ public:
     virtual void serve(std::shared_ptr<httpHandler> handler) = 0;
 };
 
+// The head of a request read from bytes by the server's own parser and limits;
+// nothing when it is malformed or incomplete. The server's reading without a socket.
+std::optional<httpRequest> parseRequestHead(std::string_view bytes);
+
 // Sends the bytes of one request, as given, to "ip:port" and reads one response.
 // Used by the tests and the developer tool to speak to the server.
 result<httpResponse> httpExchange(std::string_view address, std::string_view requestBytes,

@@ -76,19 +76,31 @@ result<Config> configFromRequest(std::string_view body) {
 
 // Refuses requests addressed to any other name than the listener's own address
 // (a web page could otherwise reach the server through a name that resolves to
-// the loopback address), then hands them to the router.
+// the loopback address), and requests that the browser says come from another
+// site: a page elsewhere that learned the token could make the browser send
+// simple POSTs (a text/plain body needs no preflight). The panel's own page sends
+// "Sec-Fetch-Site: same-origin" and its own origin; a window opening the address
+// sends "none"; tools send neither header. The rest goes to the router.
 class settingsFront final : public httpHandler {
 public:
     explicit settingsFront(settingsServer& s) : s_(s) {}
     std::size_t bodyLimit(const httpRequest& head) const override {
-        return head.host == s_.address_ ? s_.router_.bodyLimit(head) : 0;
+        return allowed(head) ? s_.router_.bodyLimit(head) : 0;
     }
     httpResponse handle(const httpRequest& request) override {
-        if (request.host != s_.address_) return textResponse(403, forbiddenText);
+        if (!allowed(request)) return textResponse(403, forbiddenText);
         return s_.router_.dispatch(request);
     }
 
 private:
+    bool allowed(const httpRequest& r) const {
+        if (r.host != s_.address_) return false;
+        if (auto site = findHeader(r.headers, "Sec-Fetch-Site"); site && *site != "same-origin" && *site != "none")
+            return false;
+        if (auto origin = findHeader(r.headers, "Origin"); origin && *origin != "http://" + s_.address_) return false;
+        return true;
+    }
+
     settingsServer& s_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -133,6 +134,95 @@ TEST_F(SettingsServerTest, OnlyTheListenerAddressIsAcceptedAsHost) {
     EXPECT_EQ(put.status, 403);
     EXPECT_EQ(storedConfig().IntervalMin, 30);
     EXPECT_EQ(roundTrip(server->address(), requestText("GET", target, server->address())).status, 200);
+}
+
+// Every file under the data folder with its bytes.
+std::map<std::string, std::string> folderSnapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        out[pathToUtf8(e.path())] = e.is_regular_file() ? readFile(e.path()).bytes : "(dossier)";
+    return out;
+}
+
+// A page from another site that learned the token can make the browser send
+// requests without a preflight; the browser names their origin, and they are refused.
+TEST_F(SettingsServerTest, RequestsFromAnotherSiteAreRefusedAndChangeNothing) {
+    struct route {
+        const char* method;
+        const char* path;
+        std::string body;
+    };
+    const route routes[] = {
+        {"PUT", "/api/config", R"({"intervalle_min_minutes": 1})"},
+        {"PUT", "/api/autostart", R"({"Enabled": true})"},
+        {"POST", "/api/test", ""},
+        {"POST", "/api/install", R"({"Desktop": true, "Autostart": true})"},
+        {"PUT", "/api/desktop", R"({"Enabled": true})"},
+        {"POST", "/api/uninstall", ""},
+        {"POST", "/api/mise-a-jour/page", ""},
+        {"POST", "/api/fonds", jpegPicture(64, 40)},
+        {"DELETE", "/api/fonds/0123456789abcdef", ""},
+        {"POST", "/api/apprendre/reponse", R"({"id": "0123456789abcdef", "choix": 0})"},
+        {"GET", "/api/apprendre/question", ""},
+        {"GET", "/api/state", ""},
+    };
+    const std::string own = "http://" + server->address();
+    const std::string hostile[] = {
+        "Origin: http://site-malveillant.exemple\r\nSec-Fetch-Site: cross-site\r\n",
+        "Sec-Fetch-Site: cross-site\r\n",
+        "Sec-Fetch-Site: same-site\r\n",  // another port of this machine
+        "Origin: http://site-malveillant.exemple\r\n",
+        "Origin: null\r\n",
+        "Origin: http://localhost:" + server->address().substr(server->address().rfind(':') + 1) + "\r\n",
+        "Origin: " + own + "\r\nSec-Fetch-Site: cross-site\r\n",
+        "Origin: http://site-malveillant.exemple\r\nSec-Fetch-Site: same-origin\r\n",
+    };
+    writeConfig(defaultConfig());
+    const auto before = folderSnapshot(dir.path());
+    for (const route& r : routes)
+        for (const std::string& headers : hostile) {
+            SCOPED_TRACE(std::string(r.method) + " " + r.path + " with " + headers);
+            auto res = roundTrip(server->address(), requestText(r.method, server->prefix() + r.path,
+                                                                server->address(), r.body, headers));
+            EXPECT_EQ(res.status, 403);
+            EXPECT_EQ(res.body, "interdit");
+        }
+    EXPECT_EQ(folderSnapshot(dir.path()), before);
+    EXPECT_TRUE(host.autostartCalls.empty());
+    EXPECT_EQ(host.testBreaks.load() + host.quits.load() + host.stops.load(), 0);
+    EXPECT_TRUE(install.installs.empty());
+    EXPECT_EQ(install.uninstalls.load() + install.launches.load(), 0);
+    EXPECT_TRUE(install.opened.empty());
+    EXPECT_TRUE(install.autostartFor.empty());
+
+    // The panel's own page, a window opening the address, and tools keep working.
+    for (const std::string headers :
+         {"Origin: " + own + "\r\nSec-Fetch-Site: same-origin\r\n", std::string("Sec-Fetch-Site: same-origin\r\n"),
+          std::string("Sec-Fetch-Site: none\r\n"), std::string()}) {
+        SCOPED_TRACE(headers);
+        auto res = roundTrip(server->address(),
+                             requestText("POST", server->prefix() + "/api/test", server->address(), "", headers));
+        EXPECT_EQ(res.status, 204) << res.body;
+        auto put = roundTrip(server->address(), requestText("PUT", server->prefix() + "/api/config", server->address(),
+                                                            R"({"intervalle_min_minutes": 12})", headers));
+        EXPECT_EQ(put.status, 200) << put.body;
+        auto page = roundTrip(server->address(), requestText("GET", server->prefix() + "/", server->address(), "",
+                                                             headers));
+        EXPECT_EQ(page.status, 200);
+    }
+    EXPECT_EQ(host.testBreaks.load(), 4);
+    EXPECT_EQ(storedConfig().IntervalMin, 12);
+}
+
+// Folders where the data files should be hold no data: the panel still answers.
+TEST_F(SettingsServerTest, DataFilesReplacedByFoldersCountAsMissing) {
+    for (const char* name : {"config.json", "progression.json", "quiz_historique.json", "mise-a-jour.json"})
+        fs::create_directories(dir.path() / name / "dedans");
+    ojson doc = stateDoc();
+    EXPECT_EQ(doc["config"]["intervalle_min_minutes"], 30);
+    EXPECT_EQ(doc["progression"]["reponses"], 0);
+    EXPECT_EQ(send("GET", "/api/apprendre/question?theme=sante").status, 200);
+    EXPECT_EQ(send("PUT", "/api/config", "{}").status, 500) << "a folder cannot be replaced by a file";
 }
 
 TEST_F(SettingsServerTest, WrongOrMissingTokenIsNotFound) {
@@ -361,6 +451,19 @@ TEST_F(SettingsServerTest, PutConfigRefusesBadBodiesAndKeepsTheFile) {
     EXPECT_EQ(readFile(configPath(dir.path())).bytes, before);
 }
 
+// A hand-edited file with a slip is kept for its author before the panel's save
+// replaces it; a sound one is simply replaced.
+TEST_F(SettingsServerTest, PutConfigKeepsADamagedFileAside) {
+    const fs::path aside = dir.path() / "config.json.abime";
+    ASSERT_TRUE(saveFileAtomic(configPath(dir.path()), "{\"intervalle_min_minutes\": 45,,}").ok());
+    EXPECT_EQ(send("PUT", "/api/config", R"({"intervalle_min_minutes": 20})").status, 200);
+    EXPECT_EQ(readFile(aside).bytes, "{\"intervalle_min_minutes\": 45,,}");
+    EXPECT_EQ(storedConfig().IntervalMin, 20);
+    EXPECT_EQ(send("PUT", "/api/config", R"({"intervalle_min_minutes": 25})").status, 200);
+    EXPECT_EQ(readFile(aside).bytes, "{\"intervalle_min_minutes\": 45,,}") << "a sound file is not kept";
+    EXPECT_EQ(storedConfig().IntervalMin, 25);
+}
+
 TEST_F(SettingsServerTest, JsonBodiesMayBeOneMebibyteAndNoMore) {
     std::string value = R"({"intervalle_min_minutes": 12})";
     std::string exact = value + std::string(jsonBodyLimit - value.size(), ' ');
@@ -384,10 +487,8 @@ TEST_F(SettingsServerTest, JsonBodiesMayBeOneMebibyteAndNoMore) {
 }
 
 TEST_F(SettingsServerTest, AFailedSaveAnswers500WithItsText) {
-    // A directory where the temporary file should go makes the save fail.
-    fs::path tmp = configPath(dir.path());
-    tmp += ".tmp";
-    fs::create_directories(tmp);
+    // A folder that is not empty where the file should go makes the save fail.
+    fs::create_directories(configPath(dir.path()) / "dedans");
     auto res = send("PUT", "/api/config", "{}");
     EXPECT_EQ(res.status, 500);
     auto expected = saveConfig(sanitized(Config{}), dir.path());
