@@ -2,6 +2,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,8 @@ namespace kalmeo {
 namespace {
 
 // WinHTTP's own time-outs apply to each phase, not to the whole request, so the
-// request runs on a worker and the caller stops waiting at the limit.
+// request runs on a worker and the caller stops waiting at the limit; the worker
+// bounds each phase by the time left and stops reading at the limit too.
 struct fetchState {
     std::mutex mu;
     std::condition_variable cv;
@@ -36,7 +38,35 @@ struct handle {
 
 std::string lastError(const char* what) { return std::string(what) + " (" + std::to_string(GetLastError()) + ")"; }
 
-result<httpGetAnswer> fetch(const std::wstring& url, int timeoutMs) {
+using steady = std::chrono::steady_clock;
+
+// Milliseconds left before the deadline, at least 1 (WinHTTP reads 0 as "no limit").
+int msLeft(steady::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady::now()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 1, 0x7fffffff));
+}
+
+// The absolute address of a Location header's value seen from url.
+std::wstring resolveLocation(const std::wstring& url, const std::wstring& location) {
+    if (location.find(L"://") != std::wstring::npos) return location;
+    auto scheme = url.find(L"://");
+    if (location.starts_with(L"//")) return url.substr(0, scheme + 1) + location;
+    auto pathStart = url.find(L'/', scheme + 3);
+    std::wstring origin = pathStart == std::wstring::npos ? url : url.substr(0, pathStart);
+    if (location.starts_with(L"/")) return origin + location;
+    std::wstring path = pathStart == std::wstring::npos ? L"/" : url.substr(pathStart);
+    path = path.substr(0, path.find_first_of(L"?#"));
+    return origin + path.substr(0, path.rfind(L'/') + 1) + location;
+}
+
+struct hop {
+    httpGetAnswer answer;
+    std::wstring location;  // of a redirect, absolute; empty otherwise
+};
+
+// One GET without following redirects. Every phase is bounded by the time left,
+// and the body is read only while there is time and room for it.
+result<hop> fetchOnce(const std::wstring& url, steady::time_point deadline) {
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwSchemeLength = static_cast<DWORD>(-1);
@@ -58,35 +88,63 @@ result<httpGetAnswer> fetch(const std::wstring& url, int timeoutMs) {
         session.h = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                 WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session.h) return error{lastError("client HTTP indisponible")};
+    int timeoutMs = msLeft(deadline);
     WinHttpSetTimeouts(session.h, timeoutMs, timeoutMs, timeoutMs, timeoutMs);
     handle connection(WinHttpConnect(session.h, host.c_str(), parts.nPort, 0));
     if (!connection.h) return error{lastError("connexion impossible")};
     handle request(WinHttpOpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request.h) return error{lastError("requête impossible")};
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
     if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
         return error{lastError("envoi impossible")};
     if (!WinHttpReceiveResponse(request.h, nullptr)) return error{lastError("pas de réponse")};
 
-    httpGetAnswer out;
+    hop out;
     DWORD status = 0, size = sizeof status;
     if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
         return error{lastError("réponse illisible")};
-    out.status = static_cast<int>(status);
+    out.answer.status = static_cast<int>(status);
+    if (status / 100 == 3) {
+        wchar_t location[2048];
+        DWORD bytes = sizeof location;
+        if (WinHttpQueryHeaders(request.h, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location, &bytes,
+                                WINHTTP_NO_HEADER_INDEX))
+            out.location = resolveLocation(url, std::wstring(location, bytes / sizeof(wchar_t)));
+        return out;
+    }
+    std::string& body = out.answer.body;
     for (;;) {
+        if (steady::now() >= deadline) return error{"délai dépassé"};
         DWORD available = 0;
         if (!WinHttpQueryDataAvailable(request.h, &available)) return error{lastError("lecture impossible")};
         if (available == 0) break;
-        std::size_t at = out.body.size();
-        out.body.resize(at + available);
+        if (body.size() + available > httpGetBodyLimit) return error{"réponse trop longue"};
+        std::size_t at = body.size();
+        body.resize(at + available);
         DWORD got = 0;
-        if (!WinHttpReadData(request.h, out.body.data() + at, available, &got))
+        if (!WinHttpReadData(request.h, body.data() + at, available, &got))
             return error{lastError("lecture impossible")};
-        out.body.resize(at + got);
+        body.resize(at + got);
         if (got == 0) break;
     }
     return out;
+}
+
+std::string narrow(const std::wstring& w) { return fromUtf16(std::u16string(w.begin(), w.end())); }
+
+result<httpGetAnswer> fetch(std::wstring url, steady::time_point deadline) {
+    for (int hops = 0; hops <= 10; ++hops) {
+        auto got = fetchOnce(url, deadline);
+        if (!got) return error{got.message()};
+        if (got->location.empty()) return std::move(got->answer);
+        if (!redirectAllowed(narrow(url), narrow(got->location)))
+            return error{"redirection refusée vers " + narrow(got->location)};
+        url = got->location;
+    }
+    return error{"trop de redirections"};
 }
 
 }  // namespace
@@ -96,10 +154,11 @@ result<httpGetAnswer> httpGet(const std::string& url, duration limit) {
     auto state = std::make_shared<fetchState>();
     std::u16string u16 = toUtf16(url);
     std::wstring wide(u16.begin(), u16.end());
-    int timeoutMs = static_cast<int>(std::min<std::int64_t>(ms, 0x7fffffff));
+    // The worker stops at the same deadline: it never reads on after the caller gave up.
+    auto deadline = steady::now() + std::chrono::milliseconds(ms);
     try {
-        std::thread([state, wide, timeoutMs] {
-            auto answer = fetch(wide, timeoutMs);
+        std::thread([state, wide, deadline] {
+            auto answer = fetch(wide, deadline);
             std::lock_guard lock(state->mu);
             state->answer = std::move(answer);
             state->done = true;

@@ -140,7 +140,11 @@ std::optional<updateState> decodeUpdateState(std::string_view text) {
 std::optional<std::string> fetchLatestVersion(const std::string& site, duration limit) {
     auto answer = httpGet(versionFileUrl(site), limit);
     if (!answer || answer->status != 200) return std::nullopt;
-    ojson doc = ojson::parse(answer->body, nullptr, false);
+    return versionFromDocument(answer->body);
+}
+
+std::optional<std::string> versionFromDocument(std::string_view body) {
+    ojson doc = ojson::parse(body, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     const ojson* v = member(doc, "version");
     if (!v || !v->is_string()) return std::nullopt;

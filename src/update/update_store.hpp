@@ -50,6 +50,9 @@ std::optional<updateState> decodeUpdateState(std::string_view text);
 // not a version.
 std::optional<std::string> fetchLatestVersion(const std::string& site = productSite(),
                                               duration limit = updateCheckLimit);
+// The version named by the text of the site's version file, as received; nothing
+// for bad JSON or a text that is not a version.
+std::optional<std::string> versionFromDocument(std::string_view body);
 
 class updateStore {
 public:

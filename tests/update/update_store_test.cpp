@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 #include "base/files.hpp"
 #include "panel/http_server.hpp"
 #include "test_support.hpp"
+#include "update/http_get.hpp"
 #include "update/update_store.hpp"
 
 namespace kalmeo {
@@ -24,6 +30,8 @@ public:
         targets.push_back(req.target);
         changed.notify_all();
         changed.wait(lock, [&] { return !holding; });
+        if (!location.empty() && req.target == "/telecharger/version.json")
+            return {302, {{"Location", location}}, "ailleurs"};
         return {status, {{"Content-Type", "application/json"}}, body};
     }
     void answer(int s, std::string b) {
@@ -50,7 +58,60 @@ public:
     std::vector<std::string> targets;
     int status = 200;
     std::string body = R"({"version": "1.1.0"})";
+    std::string location;  // the version file redirects there when set
     bool holding = false;
+};
+
+// A site that sends the head of its answer at once, then one byte of the body
+// every 20 ms (20 s in all) for as long as the client listens; tells when the
+// client left.
+class tricklingSite {
+public:
+    tricklingSite() : acceptor_(ioc_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+        thread_ = std::thread([this] {
+            boost::system::error_code ec;
+            boost::asio::ip::tcp::socket s(ioc_);
+            acceptor_.accept(s, ec);
+            if (ec) return;
+            std::string head;
+            char c;
+            while (!head.ends_with("\r\n\r\n") && boost::asio::read(s, boost::asio::buffer(&c, 1), ec) == 1)
+                head += c;
+            // A small declared length: only the pace is wrong.
+            std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{";
+            boost::asio::write(s, boost::asio::buffer(answer), ec);
+            for (int sent = 1; !ec && !stop_ && sent < 1000; ++sent) {
+                std::this_thread::sleep_for(20ms);
+                boost::asio::write(s, boost::asio::buffer(" ", 1), ec);
+            }
+            if (!ec) return;
+            std::lock_guard lock(mu_);
+            left_ = std::chrono::steady_clock::now();
+            cv_.notify_all();
+        });
+    }
+    ~tricklingSite() {
+        stop_ = true;
+        boost::system::error_code ec;
+        acceptor_.close(ec);
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()); }
+    // When the client closed the connection, if it did within the wait.
+    std::optional<std::chrono::steady_clock::time_point> clientLeft(std::chrono::seconds wait) {
+        std::unique_lock lock(mu_);
+        cv_.wait_for(lock, wait, [&] { return left_.has_value(); });
+        return left_;
+    }
+
+private:
+    boost::asio::io_context ioc_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::optional<std::chrono::steady_clock::time_point> left_;
 };
 
 class UpdateCheckTest : public ::testing::Test {
@@ -112,6 +173,73 @@ TEST_F(UpdateCheckTest, FetchAcceptsOnlyAVersionIn200Answers) {
     }
     EXPECT_EQ(site->targets.back(), "/telecharger/version.json");
     EXPECT_FALSE(fetchLatestVersion("http://127.0.0.1:1", 5s));
+}
+
+TEST_F(UpdateCheckTest, BodiesOverTheCapAreRefused) {
+    std::string padded = R"({"version": "1.1.0", "notes": ")";
+    std::string fits = padded + std::string(httpGetBodyLimit - padded.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(fits.size(), httpGetBodyLimit);
+    site->answer(200, fits);
+    EXPECT_EQ(fetchLatestVersion(address, 5s), "1.1.0");
+    for (std::size_t size : {httpGetBodyLimit + 1, std::size_t(8) << 20}) {
+        site->answer(200, padded + std::string(size - padded.size() - 2, 'x') + "\"}");
+        auto answer = httpGet(address + "/telecharger/version.json", 5s);
+        ASSERT_FALSE(answer.ok()) << size;
+        EXPECT_EQ(answer.message(), "réponse trop longue");
+        EXPECT_FALSE(fetchLatestVersion(address, 5s)) << size;
+    }
+}
+
+TEST_F(UpdateCheckTest, RedirectsAreFollowedOnTheSameHostOnly) {
+    const std::string port = address.substr(address.rfind(':') + 1);
+    site->location = "/ailleurs/version.json";
+    EXPECT_EQ(fetchLatestVersion(address, 5s), "1.1.0");
+    EXPECT_EQ(site->targets.back(), "/ailleurs/version.json");
+
+    for (std::string elsewhere : {"http://localhost:" + port + "/version.json", "http://[::1]:" + port + "/v.json",
+                                  std::string("http://site-malveillant.exemple/version.json")}) {
+        site->location = elsewhere;
+        std::size_t before = site->requests();
+        auto answer = httpGet(address + "/telecharger/version.json", 5s);
+        ASSERT_FALSE(answer.ok()) << elsewhere;
+        EXPECT_TRUE(answer.message().starts_with("redirection refusée")) << answer.message();
+        EXPECT_EQ(site->requests(), before + 1) << "not followed: " << elsewhere;
+        EXPECT_FALSE(fetchLatestVersion(address, 5s));
+    }
+}
+
+TEST(UpdateRedirect, SameHostAndNeverFromHttpsToHttp) {
+    struct row {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } rows[] = {
+        {"https://kalmeo.app/telecharger/version.json", "https://kalmeo.app/v2/version.json", true},
+        {"https://kalmeo.app/a", "https://KALMEO.app:8443/b", true},
+        {"http://kalmeo.app/a", "https://kalmeo.app/b", true},
+        {"http://kalmeo.app/a", "http://kalmeo.app/b", true},
+        {"https://kalmeo.app/a", "http://kalmeo.app/b", false},
+        {"https://kalmeo.app/a", "https://cdn.kalmeo.app/b", false},
+        {"https://kalmeo.app/a", "https://kalmeo.app.exemple/b", false},
+        {"https://kalmeo.app/a", "https://kalmeo.app@exemple.com/b", false},
+        {"https://kalmeo.app/a", "ftp://kalmeo.app/b", false},
+        {"https://kalmeo.app/a", "file:///etc/passwd", false},
+        {"https://kalmeo.app/a", "/relative", false},
+    };
+    for (const row& r : rows) EXPECT_EQ(redirectAllowed(r.from, r.to), r.allowed) << r.from << " -> " << r.to;
+}
+
+// A site that keeps sending a byte now and then must not hold the check, nor a
+// worker behind it, past the limit.
+TEST(UpdateFetch, ATricklingSiteIsLeftAtTheLimit) {
+    tricklingSite slow;
+    auto start = std::chrono::steady_clock::now();
+    auto answer = httpGet(slow.url() + "/telecharger/version.json", 500ms);
+    EXPECT_FALSE(answer.ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    auto left = slow.clientLeft(10s);
+    ASSERT_TRUE(left) << "the client kept reading";
+    EXPECT_LT(*left - start, 5s);
 }
 
 TEST_F(UpdateCheckTest, ASlowSiteIsAbandonedAtTheLimit) {
