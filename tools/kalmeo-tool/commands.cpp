@@ -16,7 +16,7 @@ const std::vector<command>& commands() {
         {"content", "statistiques du contenu intégré ; --images : liste des images et légendes", contentCommand},
         {"serve", "serveur des réglages sur un dossier de données, jusqu'à l'arrêt [--dossier D] "
                   "[--copie neuve|installee|ailleurs|paquet]", serveCommand},
-        {"render", "une image de l'écran de pause en PNG (--aide pour les options)", renderCommand},
+        {"render", "une image de l'écran de pause en PNG (--aide pour les options)", renderCommand, true},
     };
     return list;
 }

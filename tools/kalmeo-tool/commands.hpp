@@ -10,6 +10,7 @@ struct command {
     const char* name;
     const char* help;
     int (*run)(std::vector<std::string>& args);
+    bool ownHelp = false;  // run answers "--aide" itself; otherwise the help line is printed
 };
 
 const std::vector<command>& commands();

@@ -16,6 +16,7 @@
 #include "panel/settings_server.hpp"
 #include "scheduling/config.hpp"
 #include "scheduling/scheduler.hpp"
+#include "update/update_store.hpp"
 
 namespace kalmeo::tool {
 
