@@ -8,6 +8,7 @@ packages="
   wine wine64 xvfb xauth imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libstb-dev libboost-dev libcurl4-openssl-dev libwebp-dev
+  clang libclang-rt-dev curl
   fonts-dejavu-core
   chromium
 "

@@ -1,0 +1,19 @@
+# libFuzzer targets, one per parser of bytes from outside (fuzz/*_fuzz.cpp), built
+# with clang by the "fuzz" preset. Each runs as a test for a bounded time, from
+# the committed seed corpus in fuzz/corpus/<name>; what it finds goes to the build tree.
+set(KALMEO_FUZZ_SECONDS 20 CACHE STRING "how long each fuzz test runs")
+file(GLOB KALMEO_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+add_custom_target(kalmeo_fuzz)
+foreach(source IN LISTS KALMEO_FUZZ_SOURCES)
+  get_filename_component(target ${source} NAME_WE)
+  string(REGEX REPLACE "_fuzz$" "" corpus ${target})
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE kalmeo_core)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(kalmeo_fuzz ${target})
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-found/${corpus})
+  add_test(NAME fuzz_${corpus}
+    COMMAND ${target} -max_total_time=${KALMEO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+      ${CMAKE_BINARY_DIR}/fuzz-found/${corpus} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${corpus})
+  set_tests_properties(fuzz_${corpus} PROPERTIES TIMEOUT 300)
+endforeach()
