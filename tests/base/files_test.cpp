@@ -18,9 +18,10 @@ TEST(Files, AtomicSaveCreatesFoldersAndReplacesTheTarget) {
     auto read = readFile(target);
     EXPECT_EQ(read.status, readStatus::ok);
     EXPECT_EQ(read.bytes, "second");
-    auto tmp = target;
-    tmp += ".tmp";
-    EXPECT_FALSE(std::filesystem::exists(tmp));
+    // Only the target is left: no temporary file of either save.
+    std::vector<std::filesystem::path> left;
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path())) left.push_back(e.path());
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{target});
 }
 
 TEST(Files, MissingFileIsReportedAsMissing) {

@@ -70,7 +70,8 @@ TEST(SharedFiles, ConcurrentWritersLoseNoAnswer) {
     EXPECT_EQ(stored.ByTheme["code"], perThread);
     EXPECT_EQ(stored.ByTheme["afrique"], 2 * perThread);
     EXPECT_EQ(stored.Correct, (perThread + 1) / 2 + learningThreads * perThread);
-    EXPECT_FALSE(std::filesystem::exists(progressPath(dir.path()).string() + ".tmp"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << "a temporary file is left: " << e.path();
 }
 
 TEST(SharedFiles, ConcurrentPickersKeepEveryPickInTheHistory) {

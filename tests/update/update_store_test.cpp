@@ -434,7 +434,8 @@ TEST(UpdateFile, IsWrittenThroughATemporaryFileInACreatedFolder) {
         store.write({utcInstant(2024, 1, 2), "1.0.1", ""});
     }
     EXPECT_TRUE(fs::exists(file));
-    EXPECT_FALSE(fs::exists(fs::path(file).concat(".tmp")));
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(e.path(), file) << "nothing but the file is left";
     std::lock_guard lock(store.mu);
     EXPECT_EQ(store.read().Latest, "1.0.1");
 }
