@@ -1,11 +1,12 @@
 // kalmeo.exe as a user meets it, run under Wine on a virtual display with two
-// monitors: hand-over between instances, breaks on every monitor, keys.
+// monitors: hand-over between instances, breaks on every monitor, keys, calls.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -219,6 +220,54 @@ TEST_F(KalmeoExe, RPostponesAScheduledBreak) {
     key('R', true);
     key('R', false);
     EXPECT_TRUE(waitFor([] { return windowsOfClass(L"KalmeoOverlay").empty(); }, 3s));
+}
+
+// A desktop application holding the microphone, as Windows records it in the
+// privacy store; the key is removed again when the test ends.
+struct microphoneInUse {
+    const wchar_t* path =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\microphone\\"
+        L"NonPackaged\\C:#KalmeoTests#appel.exe";
+
+    static std::uint64_t fileTimeNow() {
+        FILETIME ft;
+        GetSystemTimeAsFileTime(&ft);
+        return (std::uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
+    }
+    bool set(const wchar_t* name, std::uint64_t value) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        bool ok = RegSetValueExW(key, name, 0, REG_QWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+                  ERROR_SUCCESS;
+        RegCloseKey(key);
+        return ok;
+    }
+    bool start() { return set(L"LastUsedTimeStart", fileTimeNow() - 30'000'000) && set(L"LastUsedTimeStop", 0); }
+    bool stop() { return set(L"LastUsedTimeStop", fileTimeNow()); }
+    microphoneInUse() { RegDeleteTreeW(HKEY_CURRENT_USER, path); }
+    ~microphoneInUse() { RegDeleteTreeW(HKEY_CURRENT_USER, path); }
+};
+
+TEST_F(KalmeoExe, DueBreakWaitsForTheEndOfACall) {
+    // A long break, so that the test's own idleness never counts as one taken.
+    writeConfig(R"({"intervalle_min_minutes": 0.15, "intervalle_max_minutes": 0.15,
+                    "duree_pause_minutes": 5, "avertissement_secondes": 0, "quiz": "non",
+                    "metier": "autre", "fond": "ciel", "pause_naturelle": false})");
+    // Someone at the keyboard: a long idleness would count as a break taken.
+    key(VK_SHIFT, true);
+    key(VK_SHIFT, false);
+    microphoneInUse call;
+    ASSERT_TRUE(call.start());
+    process kalmeo(L"-demarrage");
+    ASSERT_TRUE(waitFor([] { return FindWindowW(L"KalmeoMain", nullptr) != nullptr; }, 15s));
+    // Due after 9 s, held while the microphone is in use.
+    EXPECT_FALSE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 20s))
+        << "no break during the call";
+    ASSERT_TRUE(call.stop());
+    EXPECT_FALSE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 50s))
+        << "the break leaves a minute after the call";
+    EXPECT_TRUE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 20s)) << "then it comes";
 }
 
 }  // namespace
