@@ -79,7 +79,9 @@ TEST(Scheduler, ExtremeConfigurationValuesStaySane) {
         SCOPED_TRACE(r.json);
         auto decoded = decodeConfig(r.json);
         ASSERT_TRUE(decoded.ok());
-        Scheduler s = started(sanitized(*decoded));
+        Config c = sanitized(*decoded);
+        c.NaturalPause = false;  // the ticks below report no idle time: the break must not wait for a lull
+        Scheduler s = started(c);
         EXPECT_GE(s.next - t0, r.earliest);
         EXPECT_LE(s.next - t0, r.latest);
 
