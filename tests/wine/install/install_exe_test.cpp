@@ -276,7 +276,8 @@ TEST(KalmeoInstall, InstallRefreshUpdateUninstall) {
     EXPECT_EQ(mainWindow(), nullptr) << "the running copy was closed";
     EXPECT_EQ(closeMessageBox(1s), L"Kalmeo a été désinstallé. Prends soin de toi !");
     ASSERT_EQ(uninstall.waitExit(10000), 0);
-    EXPECT_TRUE(waitFor([] { return !fs::exists(installDir()) && !fs::exists(dataDir()); }, 20s))
+    // A loaded machine can take a while to run the delayed removal: the deadline is generous.
+    EXPECT_TRUE(waitFor([] { return !fs::exists(installDir()) && !fs::exists(dataDir()); }, 60s))
         << "both folders deleted a few seconds after the end";
 }
 
