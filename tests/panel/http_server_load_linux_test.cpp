@@ -80,8 +80,9 @@ TEST(HttpServerUnderPressure, IdleConnectionsDoNotStarveARequest) {
         ASSERT_TRUE(res.ok()) << res.message();
         EXPECT_EQ(res->status, 200);
         EXPECT_EQ(res->body, "bonjour");
-        // The threads of connections that gave way end soon.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // The threads of connections that gave way end at once, long before the idle
+        // ones would time out (10 s): checked while all of them are still open.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (threadCount() > threadsBefore + 100 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_LE(threadCount(), threadsBefore + 100);
