@@ -90,7 +90,7 @@ std::vector<Country> buildCountries() {
         {"LU", "Luxembourg", "le Luxembourg", "Europe", euro(), 49.61, 6.13, {1, 2},
          own(6, 23, "Aujourd'hui, le Luxembourg célèbre sa fête nationale.")},
         {"HT", "Haïti", "Haïti", "Caraïbes", {"gourdes", 150}, 18.54, -72.34, {-5, -4},
-         own(1, 1, "Aujourd'hui, Haïti fête son indépendance, proclamée le 1er janvier 1804 : la première "
+         own(1, 1, "Aujourd'hui, Haïti fête son indépendance, proclamée le 1er janvier 1804\u00A0: la première "
                    "république noire du monde.")},
         {"US", "États-Unis", "les États-Unis", "Amérique du Nord", {"$", 1}, 38.9, -77.04, {-5, -4},
          own(7, 4, "Aujourd'hui, les États-Unis fêtent leur indépendance, déclarée le 4 juillet 1776.")},

@@ -11,9 +11,9 @@ namespace kalmeo {
 
 namespace {
 
-const char* const jsText = "Qu'affiche ce code JavaScript ?";
-const char* const pyText = "Qu'affiche ce code Python ?";
-const char* const pyNumbersText = "Quels nombres affiche ce code Python ?";
+const char* const jsText = "Qu'affiche ce code JavaScript\u00A0?";
+const char* const pyText = "Qu'affiche ce code Python\u00A0?";
+const char* const pyNumbersText = "Quels nombres affiche ce code Python\u00A0?";
 const char* const anError = "Une erreur";
 
 std::string str(long long n) { return std::to_string(n); }
@@ -150,19 +150,19 @@ namespace snippets {
 snippetDraft plusAssign(int a, int b) {
     return assemble(jsText, "let x = " + str(a) + "\nx += " + str(b) + "\nconsole.log(x)", str(a + b),
                     {str(a) + str(b), str(a), str(b)},
-                    "x += " + str(b) + " ajoute " + str(b) + " à x : " + str(a) + " + " + str(b) + " = " +
+                    "x += " + str(b) + " ajoute " + str(b) + " à x\u00A0: " + str(a) + " + " + str(b) + " = " +
                         str(a + b) + ".");
 }
 
 snippetDraft stringPlus(int a, int b) {
     return assemble(jsText, "console.log('" + str(a) + "' + " + str(b) + ")", str(a) + str(b),
-                    {str(a + b), "NaN", anError}, "Avec +, une chaîne l'emporte : le nombre est collé au texte.");
+                    {str(a + b), "NaN", anError}, "Avec +, une chaîne l'emporte\u00A0: le nombre est collé au texte.");
 }
 
 snippetDraft stringMinus(int a, int b) {
     return assemble(jsText, "console.log('" + str(a) + "' - " + str(b) + ")", str(a - b),
                     {str(a) + str(b), "NaN", str(a + b)},
-                    "Le - ne sert qu'aux nombres : '" + str(a) + "' devient " + str(a) + ".");
+                    "Le - ne sert qu'aux nombres\u00A0: '" + str(a) + "' devient " + str(a) + ".");
 }
 
 snippetDraft arrayLength(const std::vector<int>& digits) {
@@ -184,14 +184,14 @@ snippetDraft indexAt(int t0, int t1, int t2, int i) {
     return assemble(jsText,
                     "const t = [" + str(t0) + ", " + str(t1) + ", " + str(t2) + "]\nconsole.log(t[" + str(i) + "])",
                     str(t[i]), {str(t[(i + 1) % 3]), str(t[(i + 2) % 3]), "undefined"},
-                    "Les indices commencent à 0 : t[" + str(i) + "] est le " + ordinals[i] + " élément.");
+                    "Les indices commencent à 0\u00A0: t[" + str(i) + "] est le " + ordinals[i] + " élément.");
 }
 
 snippetDraft floorDivision(int a, int b) {
     int q = a / b, m = a % b;
     snippetDraft d = assemble(pyText, "print(" + str(a) + " // " + str(b) + ")", str(q),
                               {shortestNumber(static_cast<double>(a) / b), str(q + 1), str(m)},
-                              "// est la division entière : elle garde la partie entière.");
+                              "// est la division entière\u00A0: elle garde la partie entière.");
     // An exact division would make the decimal candidate an integer: no question there.
     if (m == 0) d.ok = false;
     return d;
@@ -200,7 +200,7 @@ snippetDraft floorDivision(int a, int b) {
 snippetDraft remainder(int a, int b) {
     int q = a / b, m = a % b;
     return assemble(pyText, "print(" + str(a) + " % " + str(b) + ")", str(m), {str(q), str(b - m), str(m + 1)},
-                    "% donne le reste : " + str(a) + " = " + str(b) + " × " + str(q) + " + " + str(m) + ".");
+                    "% donne le reste\u00A0: " + str(a) + " = " + str(b) + " × " + str(q) + " + " + str(m) + ".");
 }
 
 snippetDraft repeat(const std::string& w, int k) {
@@ -223,7 +223,7 @@ snippetDraft length(const std::string& w) {
 snippetDraft power(int a, int b) {
     return assemble(pyText, "print(" + str(a) + " ** " + str(b) + ")", str(powerOf(a, b)),
                     {str(a * b), str(a + b), str(powerOf(a, b + 1))},
-                    "** est la puissance : " + str(a) + " multiplié " + str(b) + " fois par lui-même.");
+                    "** est la puissance\u00A0: " + str(a) + " multiplié " + str(b) + " fois par lui-même.");
 }
 
 snippetDraft lastItem(const std::vector<int>& values) {
@@ -236,7 +236,7 @@ snippetDraft rangeLoop(int s, int e, bool shortForm) {
     std::string range = s == 0 && shortForm ? "range(" + str(e) + ")" : "range(" + str(s) + ", " + str(e) + ")";
     return assemble(pyNumbersText, "for i in " + range + ":\n    print(i)", joinedRange(s, e - 1),
                     {joinedRange(s + 1, e), joinedRange(s, e), joinedRange(s + 1, e - 1)},
-                    range + " compte de " + str(s) + " à " + str(e - 1) + " : la borne de fin est exclue.");
+                    range + " compte de " + str(s) + " à " + str(e - 1) + "\u00A0: la borne de fin est exclue.");
 }
 
 }  // namespace snippets
@@ -320,9 +320,9 @@ std::function<Question()> capitalQuestion(std::span<const country> list, bool co
         Question q;
         q.Theme = theme;
         if (countryAsked)
-            q.Text = std::string(c0.capital) + " est la capitale de quel pays ?";
+            q.Text = std::string(c0.capital) + " est la capitale de quel pays\u00A0?";
         else
-            q.Text = "Quelle est la capitale " + std::string(c0.of) + " ?";
+            q.Text = "Quelle est la capitale " + std::string(c0.of) + "\u00A0?";
         for (std::size_t i = 0; i < 4 && i < order.size(); ++i)
             q.Choices.emplace_back(countryAsked ? list[order[i]].name : list[order[i]].capital);
         q.Explain = std::string(c0.capital) + " est la capitale " + std::string(c0.of) + ".";

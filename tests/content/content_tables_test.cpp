@@ -375,7 +375,6 @@ TEST_F(BuiltinContent, EveryQuestionIsWellFormed) {
             << "réponses en double : " << q->Text;
         EXPECT_FALSE(q->Explain.empty()) << q->Text;
         EXPECT_EQ(q->Code.empty(), q->Theme != "code") << q->Text;
-        EXPECT_EQ(q->Text.find("\u00A0"), std::string::npos) << q->Text;
     }
     EXPECT_EQ(pictures().size(), 299u);
 }

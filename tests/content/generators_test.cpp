@@ -39,8 +39,8 @@ struct snippetCase {
 
 std::vector<snippetCase> snippetCases() {
     auto n = [](const std::smatch& m, int i) { return std::stoll(m[i].str()); };
-    const char* js = "Qu'affiche ce code JavaScript ?";
-    const char* py = "Qu'affiche ce code Python ?";
+    const char* js = "Qu'affiche ce code JavaScript\u00A0?";
+    const char* py = "Qu'affiche ce code Python\u00A0?";
     return {
         {js, std::regex(R"(let x = (\d+)\nx \+= (\d+)\nconsole\.log\(x\))"),
          [=](const std::smatch& m) { return std::to_string(n(m, 1) + n(m, 2)); }},
@@ -72,7 +72,7 @@ std::vector<snippetCase> snippetCases() {
          [=](const std::smatch& m) { return std::to_string(pow(n(m, 1), n(m, 2))); }},
         {py, std::regex(R"(x = \[([\d, ]+)\]\nprint\(x\[-1\]\))"),
          [](const std::smatch& m) { return std::to_string(numbersIn(m[1].str()).back()); }},
-        {"Quels nombres affiche ce code Python ?",
+        {"Quels nombres affiche ce code Python\u00A0?",
          std::regex(R"(for i in range\((\d+)(?:, (\d+))?\):\n    print\(i\))"),
          [=](const std::smatch& m) {
              long long s = m[2].matched ? n(m, 1) : 0, e = m[2].matched ? n(m, 2) : n(m, 1);
@@ -152,35 +152,35 @@ TEST(Generators, TemplatesWithGivenValues) {
         std::string explain;
     };
     const row rows[] = {
-        {plusAssign(7, 5), true, {"12", "75", "7", "5"}, "x += 5 ajoute 5 à x : 7 + 5 = 12."},
-        {plusAssign(6, 6), false, {"12", "66", "6"}, "x += 6 ajoute 6 à x : 6 + 6 = 12."},
+        {plusAssign(7, 5), true, {"12", "75", "7", "5"}, "x += 5 ajoute 5 à x\u00A0: 7 + 5 = 12."},
+        {plusAssign(6, 6), false, {"12", "66", "6"}, "x += 6 ajoute 6 à x\u00A0: 6 + 6 = 12."},
         {stringPlus(3, 4), true, {"34", "7", "NaN", "Une erreur"},
-         "Avec +, une chaîne l'emporte : le nombre est collé au texte."},
-        {stringMinus(12, 5), true, {"7", "125", "NaN", "17"}, "Le - ne sert qu'aux nombres : '12' devient 12."},
+         "Avec +, une chaîne l'emporte\u00A0: le nombre est collé au texte."},
+        {stringMinus(12, 5), true, {"7", "125", "NaN", "17"}, "Le - ne sert qu'aux nombres\u00A0: '12' devient 12."},
         {arrayLength({4, 4, 1}), true, {"3", "2", "4", "undefined"}, "length compte les éléments du tableau."},
         {greater(9, 9), true, {"false", "true", "undefined", "NaN"}, "9 > 9 est faux."},
         {greater(10, 3), true, {"true", "false", "undefined", "NaN"}, "10 > 3 est vrai."},
         {indexAt(25, 3, 14, 2), true, {"14", "25", "3", "undefined"},
-         "Les indices commencent à 0 : t[2] est le troisième élément."},
-        {floorDivision(7, 2), true, {"3", "3.5", "4", "1"}, "// est la division entière : elle garde la partie entière."},
+         "Les indices commencent à 0\u00A0: t[2] est le troisième élément."},
+        {floorDivision(7, 2), true, {"3", "3.5", "4", "1"}, "// est la division entière\u00A0: elle garde la partie entière."},
         {floorDivision(10, 3), true, {"3", "3.3333333333333335", "4", "1"},
-         "// est la division entière : elle garde la partie entière."},
-        {floorDivision(12, 4), false, {"3", "4", "0"}, "// est la division entière : elle garde la partie entière."},
-        {remainder(29, 6), true, {"5", "4", "1", "6"}, "% donne le reste : 29 = 6 × 4 + 5."},
+         "// est la division entière\u00A0: elle garde la partie entière."},
+        {floorDivision(12, 4), false, {"3", "4", "0"}, "// est la division entière\u00A0: elle garde la partie entière."},
+        {remainder(29, 6), true, {"5", "4", "1", "6"}, "% donne le reste\u00A0: 29 = 6 × 4 + 5."},
         // The quotient, b - m and m + 1 all give 3.
-        {remainder(17, 5), false, {"2", "3"}, "% donne le reste : 17 = 5 × 3 + 2."},
-        {remainder(9, 3), false, {"0", "3", "1"}, "% donne le reste : 9 = 3 × 3 + 0."},
+        {remainder(17, 5), false, {"2", "3"}, "% donne le reste\u00A0: 17 = 5 × 3 + 2."},
+        {remainder(9, 3), false, {"0", "3", "1"}, "% donne le reste\u00A0: 9 = 3 × 3 + 0."},
         {repeat("ha", 3), true, {"hahaha", "ha3", "Une erreur", "ha ha ha"}, "Multiplier une chaîne la répète."},
         {length("Tombouctou"), true, {"10", "11", "9", "12"}, "len compte les caractères de la chaîne."},
-        {power(3, 2), true, {"9", "6", "5", "27"}, "** est la puissance : 3 multiplié 2 fois par lui-même."},
-        {power(2, 2), false, {"4", "8"}, "** est la puissance : 2 multiplié 2 fois par lui-même."},
+        {power(3, 2), true, {"9", "6", "5", "27"}, "** est la puissance\u00A0: 3 multiplié 2 fois par lui-même."},
+        {power(2, 2), false, {"4", "8"}, "** est la puissance\u00A0: 2 multiplié 2 fois par lui-même."},
         {lastItem({8, 2, 5}), true, {"5", "8", "Une erreur", "2"}, "L'indice -1 désigne le dernier élément."},
         {rangeLoop(0, 3, true), true, {"0, 1, 2", "1, 2, 3", "0, 1, 2, 3", "1, 2"},
-         "range(3) compte de 0 à 2 : la borne de fin est exclue."},
+         "range(3) compte de 0 à 2\u00A0: la borne de fin est exclue."},
         {rangeLoop(0, 3, false), true, {"0, 1, 2", "1, 2, 3", "0, 1, 2, 3", "1, 2"},
-         "range(0, 3) compte de 0 à 2 : la borne de fin est exclue."},
+         "range(0, 3) compte de 0 à 2\u00A0: la borne de fin est exclue."},
         {rangeLoop(2, 4, true), true, {"2, 3", "3, 4", "2, 3, 4", "3"},
-         "range(2, 4) compte de 2 à 3 : la borne de fin est exclue."},
+         "range(2, 4) compte de 2 à 3\u00A0: la borne de fin est exclue."},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.d.question.Code);
@@ -242,8 +242,8 @@ TEST(Generators, CapitalQuestionsAskFourDifferentCountries) {
                 if ((r.countryAsked ? c.name : c.capital) == q.Choices[0]) right = &c;
             ASSERT_NE(right, nullptr);
             std::string expected = r.countryAsked
-                                       ? std::string(right->capital) + " est la capitale de quel pays ?"
-                                       : "Quelle est la capitale " + std::string(right->of) + " ?";
+                                       ? std::string(right->capital) + " est la capitale de quel pays\u00A0?"
+                                       : "Quelle est la capitale " + std::string(right->of) + "\u00A0?";
             EXPECT_EQ(q.Text, expected);
             EXPECT_EQ(q.Explain, std::string(right->capital) + " est la capitale " + std::string(right->of) + ".");
             asked.insert(q.Choices[0]);

@@ -116,7 +116,7 @@ TEST(JobsView, ListsEveryJobAndTheTechnicalThemes) {
 }
 
 TEST(Pictures, LookUpByExactText) {
-    const picture* p = pictureFor("Quel est le plus long fleuve de France ?");
+    const picture* p = pictureFor("Quel est le plus long fleuve de France\u00A0?");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(*p, (picture{"loire", "La Loire"}));
     EXPECT_EQ(pictureFor("Quel est le plus long fleuve de France?"), nullptr);
