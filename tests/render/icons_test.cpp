@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "render/contrast.hpp"
 #include "render/ico.hpp"
 #include "render/icons.hpp"
 #include "render/picture_codec.hpp"
@@ -83,15 +84,53 @@ TEST(Icons, AppIconIsAMintArcOnADarkRingOverANearBlackDisc) {
     for (double deg : {-150.0, -135.0, -120.0}) expectColour(onCircle(*img, c, c, ring, deg), 0xFF2A3038);
 }
 
-TEST(Icons, TrayIconIsAMintArcOverATranslucentRing) {
+TEST(Icons, TrayIconIsAMintArcOverAnOutlinedRing) {
     auto img = decodePicture(renderPNG(48, drawIcon));
     ASSERT_TRUE(img);
-    const double n = 48, stroke = 0.14 * n, m = stroke / 2 + 0.05 * n, ring = (n - 2 * m) / 2;
+    const double n = 48, stroke = 0.14 * n, outline = 0.06 * n, m = stroke / 2 + outline + 0.03 * n;
+    const double ring = (n - 2 * m) / 2, c = n / 2;
     expectColour(pixelAt(*img, 0, 0), 0x00000000, 0);
-    expectColour(pixelAt(*img, n / 2, n / 2), 0x00000000, 0);  // no background
-    expectColour(onCircle(*img, n / 2, n / 2, ring, 0), 0xFF9CC9B4);
-    expectColour(onCircle(*img, n / 2, n / 2, ring, 90), 0xFF9CC9B4);
-    expectColour(onCircle(*img, n / 2, n / 2, ring, -135), 0x559CC9B4);
+    expectColour(pixelAt(*img, c, c), 0x00000000, 0);  // no background
+    expectColour(onCircle(*img, c, c, ring, 0), colourIconArc);
+    expectColour(onCircle(*img, c, c, ring, 90), colourIconArc);
+    expectColour(onCircle(*img, c, c, ring, -135), colourIconTrack);
+    // The outline on both sides of the ring.
+    for (double r : {ring - stroke / 2 - outline / 2, ring + stroke / 2 + outline / 2})
+        for (double deg : {0.0, -135.0}) expectColour(onCircle(*img, c, c, r, deg), colourIconOutline, 40);
+}
+
+// The icon laid over a taskbar colour, pixel by pixel.
+srgb over(rgba px, std::uint32_t taskbar) {
+    const srgb bar = rgbOf(taskbar);
+    const float a = static_cast<float>(px.a) / 255;
+    return mix({static_cast<float>(px.r) / 255, static_cast<float>(px.g) / 255, static_cast<float>(px.b) / 255}, bar,
+               a);
+}
+
+TEST(Icons, TrayIconStandsOutOnLightAndDarkTaskbars) {
+    // Windows' dark and light taskbars, and the extremes.
+    const std::uint32_t taskbars[] = {0xFF000000, 0xFF101010, 0xFF202020, 0xFFEEEEEE, 0xFFF3F3F3, 0xFFFFFFFF};
+    for (int n : {16, 20, 24, 32}) {
+        auto img = decodePicture(renderPNG(n, drawIcon));
+        ASSERT_TRUE(img);
+        const double c = n / 2.0;
+        for (std::uint32_t bar : taskbars) {
+            // All round the ring, the most contrasted pixel across it reaches 3:1: the
+            // arc and the track both show, whatever the taskbar.
+            float weakest = 100;
+            for (int deg = 0; deg < 360; deg += 5) {
+                float best = 1;
+                for (double r = 0.5; r < c; r += 0.25) {
+                    const double a = deg * std::numbers::pi / 180;
+                    const double x = c + r * std::cos(a), y = c + r * std::sin(a);
+                    if (x < 0 || y < 0 || x >= n || y >= n) continue;
+                    best = std::max(best, contrastRatio(over(pixelAt(*img, x, y), bar), rgbOf(bar)));
+                }
+                weakest = std::min(weakest, best);
+            }
+            EXPECT_GE(weakest, 3.0f) << n << " px sur " << std::hex << bar;
+        }
+    }
 }
 
 }  // namespace
