@@ -175,10 +175,10 @@ BENCHMARK(framePieceCharacter);
 
 void framePieceQuizPanel(benchmark::State& state) {
     screen s(1920, 1080);
-    const breakLayout L = layoutBreak(s.b, frameTime(0), 1920, 1080, 1);
+    const breakLayout L = layoutBreak(s.p, s.b, frameTime(0), 1920, 1080, 1);
     auto draw = [&] {
         drawFrame(s.p, L.frameX, L.frameY, L.frameW, L.frameH, 1);
-        drawQuiz(s.p, *s.b.quiz, frameTime(0), L.colLeft, L.frameY + L.padTop, 2 * L.half, L.q, 1);
+        drawQuiz(s.p, *s.b.quiz, frameTime(0), L.colLeft, L.frameY + L.padTop, 2 * L.half, L.quiz, 1);
     };
     draw();
     for (auto _ : state) draw();

@@ -15,7 +15,8 @@ namespace kalmeo {
 inline constexpr std::uint32_t colourGold = 0xFFE9B872;
 inline constexpr std::uint32_t colourTrack = 0x1CFFFFFF;
 inline constexpr std::uint32_t colourLavender = 0xFF948FB2;
-inline constexpr std::uint32_t colourHint = 0xB0948FB2;
+// Opaque: the design's translucent hint fell under 4.5:1 on the night sky.
+inline constexpr std::uint32_t colourHint = 0xFF948FB2;
 inline constexpr std::uint32_t colourCream = 0xFFF7F0E6;
 inline constexpr std::uint32_t colourCardText = 0xFFEDE3D6;
 inline constexpr std::uint32_t colourCardHeading = 0xD0E9B872;
@@ -28,6 +29,38 @@ inline constexpr std::uint32_t colourCodeBack = 0xFF1F2335;
 inline constexpr std::uint32_t colourCodeText = 0xFFCFE3F0;
 inline constexpr std::uint32_t colourCoral = 0xFFE0806B;
 inline constexpr std::uint32_t colourDotOff = 0x24FFFFFF;
+// By day the sky is light: the texts on it turn nearly white, gold for headings.
+inline constexpr std::uint32_t colourDayLabel = 0xFFF3F0FA;
+inline constexpr std::uint32_t colourDayHeading = 0xFFF7DBA8;
+
+// The colours of the texts that stand on the sky or a photo, by night or by day;
+// each line of them gets a dark plate where what is behind it is too light.
+struct skyInk {
+    std::uint32_t label;    // title, level line, card source
+    std::uint32_t hint;     // key hints
+    std::uint32_t heading;  // card heading
+    std::uint32_t card;     // card text
+    std::uint32_t cream;    // countdown, farewell
+};
+skyInk skyInkFor(float day);
+
+// Where the parts of the quiz stand, from the top of the quiz box. The content is
+// drawn at a share s of its design size, smaller when the screen is short, and its
+// texts are cut with an ellipsis when even the smallest share is too tall.
+struct quizMetrics {
+    float s = 1;          // share of the design size
+    float textH = 0;      // room for the question, or the headline after an answer
+    float codeY = 0;      // top of the code block
+    float codeH = 0;      // height of the code block, 0 without code
+    float explainY = 0;   // top of the explanation
+    float choicesTop = 0;
+    float rowH = 0;       // design height of a row; a row grows with its text
+    float gap = 0;        // between rows
+    std::vector<float> rows;  // height of each row
+    float height = 0;     // of the whole content
+    std::string question;     // as drawn
+    std::string explanation;  // as drawn, when the question is answered
+};
 
 // The figures of one frame. Quiz values are zero in the card layout.
 struct breakLayout {
@@ -49,26 +82,26 @@ struct breakLayout {
     float padTop = 0, padBottom = 0, padSide = 0;
     float frameX = 0, frameY = 0, frameW = 0, frameH = 0;
     float top = 0;  // top of the title in the quiz layout
+    float bottom = 0;  // lowest edge of the central content: the key hints stand below
+    quizMetrics quiz;
 };
 
-breakLayout layoutBreak(const breakState& state, instant now, float w, float h, float d);
+// Measures the texts with the painter that will draw them.
+breakLayout layoutBreak(painter& p, const breakState& state, instant now, float w, float h, float d);
 
 void drawBreak(painter& p, breakState& state, instant now, bool allowSkip, float w, float h, float d);
 
+// The card's text shrinks, then is cut, so that the card ends above bottom.
 void drawCard(painter& p, std::string_view category, std::string_view text, std::string_view source, float w,
-              float cx, float y, float half, float u);
-void drawQuiz(painter& p, const quizSession& quiz, instant now, float x, float y, float width, float height, float u);
+              float cx, float y, float half, float u, float bottom, const skyInk& ink);
+void drawQuiz(painter& p, const quizSession& quiz, instant now, float x, float y, float width, const quizMetrics& m,
+              float u);
 // Three win dots left of cx and three error dots right of it, lit from left to right.
 void drawChallenge(painter& p, const quizSession& quiz, float cx, float y, float u);
 
-struct quizMetrics {
-    float codeH = 0;
-    float choicesTop = 0;
-    float rowH = 0;
-    float gap = 0;
-};
-quizMetrics quizLayout(const Question& question, float u);
-float quizContentHeight(const quizSession& quiz, float u);
+// The quiz content of the given width, at most maxHeight tall when the texts
+// can be made to fit.
+quizMetrics quizLayout(painter& p, const quizSession& quiz, float width, float u, float maxHeight);
 
 // The side of the illustration: opposite the character, else the right.
 int pictureSide(breakState& state, instant now);
@@ -88,5 +121,7 @@ struct quizVerdict {
 };
 // The feedback on the answer to the shown question.
 quizVerdict quizFeedback(const quizSession& quiz);
+// The body of the feedback on a wrong answer: the right choice and the explanation.
+std::string revealText(const shownQuestion& q);
 
 }  // namespace kalmeo

@@ -164,6 +164,23 @@ float graphics::text(std::string_view s, fontRole role, float size, std::uint32_
     return box.Height;
 }
 
+float graphics::measure(std::string_view s, fontRole role, float size, float width) {
+    const roleFont& rf = families[role];
+    if (!rf.family) return 0;
+    GpFont* font = nullptr;
+    GdipCreateFont(rf.family, size, rf.style, UnitPixel, &font);
+    GpStringFormat* format = nullptr;
+    GdipCreateStringFormat(0, 0, &format);
+    std::u16string u = toUtf16(s);
+    RectF layout(0, 0, width, 0);  // no height: as many lines as the text needs
+    RectF box;
+    GdipMeasureString(gg(h_), reinterpret_cast<const WCHAR*>(u.c_str()), -1, font, &layout, format, &box, nullptr,
+                      nullptr);
+    GdipDeleteStringFormat(format);
+    GdipDeleteFont(font);
+    return box.Height;
+}
+
 HICON makeIcon(int n, const std::function<void(painter&, float)>& draw) {
     GpBitmap* bmp = nullptr;
     GdipCreateBitmapFromScan0(n, n, 0, PixelFormat32bppARGB, nullptr, &bmp);

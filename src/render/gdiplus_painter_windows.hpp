@@ -31,6 +31,7 @@ public:
     // Photo backdrops need addressable pixels: the break screen paints the sky instead.
     bool backdrop(const backdropSource*, float, float, float) override { return false; }
     float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect, int flags) override;
+    float measure(std::string_view s, fontRole role, float size, float width) override;
 
 private:
     void* h_;

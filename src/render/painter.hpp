@@ -37,6 +37,9 @@ inline constexpr int fontRoleCount = 6;
 enum textFlags : int {
     textMiddle = 1,  // centre the block of lines vertically in the rectangle
     textLeft = 2,    // lines start at the left edge instead of being centred
+    // Light text over a sky or a photo: under each line, a dark plate just opaque
+    // enough for the text to stand out from what is behind it (none where it already does).
+    textPlate = 4,
 };
 
 inline constexpr std::uint32_t noTint = 0xFFFFFFFF;
@@ -65,6 +68,8 @@ public:
     // Wrapped text; returns the height of the block of lines.
     virtual float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect,
                        int flags) = 0;
+    // The height text() would return for this text in a rectangle of this width; draws nothing.
+    virtual float measure(std::string_view s, fontRole role, float size, float width) = 0;
     // One whole frame: draw paints it all through the painter it is given. A painter
     // that keeps its pixels between frames may redraw only what changed, with the
     // same result as drawing everything on an empty surface.

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "render/contrast.hpp"
 #include "render/sprite.hpp"
 #include "render/text_layout.hpp"
 
@@ -289,8 +290,55 @@ float rasterPainter::text(std::string_view s, fontRole role, float size, std::ui
     fontFace& face = fonts->face(role, size);
     const placedText placed = placeText(face, s, rc, flags);
     if (overlaps(placed.ink, clip))
-        for (const placedLine& line : placed.lines) drawLine(face, line.text, line.x, line.baseline, colour);
+        for (const placedLine& line : placed.lines) {
+            if (flags & textPlate) plate(colour, line.x, line.baseline - face.ascent(), line.width, face.lineHeight());
+            drawLine(face, line.text, line.x, line.baseline, colour);
+        }
     return placed.height;
+}
+
+// The plate's colour, and the contrast it aims at: above the 4.5:1 that small text
+// needs, since the glyphs' own surroundings may be a little lighter than the mean.
+constexpr std::uint32_t plateColour = 0x0A0C1A;
+constexpr float plateContrast = 5.2f;
+
+void rasterPainter::plate(std::uint32_t textColour, int x, int top, int width, int height) {
+    // The box of the line, half a line wider on each side, in whole pixels (lengths in 1/64 pixel).
+    const int pad = height / 2;
+    const int x0 = std::max(0, (x - pad) >> 6), x1 = std::min(img.width, (x + width + pad + 63) >> 6);
+    const int y0 = std::max(0, top >> 6), y1 = std::min(img.height, (top + height + 63) >> 6);
+    if (x0 >= x1 || y0 >= y1) return;
+    // The mean colour behind the line; the pixels are premultiplied, so a
+    // translucent one counts as laid over black.
+    double sum[3] = {0, 0, 0};
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* p = img.row(y) + 4 * x0;
+        for (int xx = x0; xx < x1; ++xx, p += 4)
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+    }
+    const double n = 255.0 * (x1 - x0) * (y1 - y0);
+    srgb behind{static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n)};
+    if (bgr) std::swap(behind.r, behind.b);
+    // The lightest plate, in sixteenths, that gives the text its contrast.
+    const srgb text = rgbOf(textColour), dark = rgbOf(plateColour);
+    const float textAlpha = static_cast<float>(textColour >> 24) / 255;
+    int k = 0;
+    for (; k < 15; ++k) {
+        const srgb under = mix(dark, behind, static_cast<float>(k) / 16);
+        if (contrastRatio(mix(text, under, textAlpha), under) >= plateContrast) break;
+    }
+    if (k == 0) return;
+    const std::uint32_t alpha = static_cast<std::uint32_t>(k * 255 / 16);
+    const float h = static_cast<float>(height) / 64, cy = static_cast<float>(top) / 64 + h / 2;
+    const float left = static_cast<float>(x) / 64, right = static_cast<float>(x + width) / 64;
+    line(alpha << 24 | plateColour, h, left, cy, right, cy);
+}
+
+float rasterPainter::measure(std::string_view s, fontRole role, float size, float width) {
+    if (!fonts) return 0;
+    fontFace& face = fonts->face(role, size);
+    const auto lines = wrapText(face, s, static_cast<int>(width * 64));
+    return static_cast<float>(static_cast<int>(lines.size()) * face.lineHeight()) / 64.0f;
 }
 
 void rasterPainter::drawLine(fontFace& face, std::string_view line, int x, int baseline, std::uint32_t colour) {

@@ -38,6 +38,7 @@ public:
     void sky(float day, float glowX) override;
     bool backdrop(const backdropSource* source, float day, float left, float right) override;
     float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect, int flags) override;
+    float measure(std::string_view s, fontRole role, float size, float width) override;
     // Redraws only the pixels where the frame differs from the last one drawn here.
     void frame(const std::function<void(painter&)>& draw) override;
 
@@ -47,6 +48,7 @@ public:
 
 private:
     void drawLine(fontFace& face, std::string_view line, int x, int baseline, std::uint32_t colour);
+    void plate(std::uint32_t textColour, int x, int top, int width, int height);
 };
 
 // Points of a circular arc, clockwise on screen for a positive sweep; a full

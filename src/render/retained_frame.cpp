@@ -88,6 +88,9 @@ public:
         add({.op = drawOp::kind::backdrop, .r = {left, 0, right, 0}, .a = day, .source = source}, allPixels);
         return true;
     }
+    float measure(std::string_view s, fontRole role, float size, float width) override {
+        return target_.measure(s, role, size, width);
+    }
     float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rc, int flags) override {
         if (!target_.fonts) return 0;
         const placedText placed = placeText(target_.fonts->face(role, size), s, rc, flags);
@@ -198,8 +201,21 @@ std::vector<pixelBox> retainedFrame::draw(rasterPainter& target, const std::func
     const pixelBox whole{0, 0, img.width, img.height};
     const bool sameSurface = surface_.pix && surface_.pix == img.pix && surface_.width == img.width &&
                              surface_.height == img.height && surface_.stride == img.stride;
-    const std::vector<pixelBox> damage =
+    std::vector<pixelBox> damage =
         sameSurface ? mergeBoxes(changedBoxes(prev_, cur_), whole) : std::vector<pixelBox>{whole};
+    // A text's plate follows the pixels behind the whole line: a box that touches
+    // it grows to take it all in, so the plate sees them redrawn as a whole frame would.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (pixelBox& box : damage)
+            for (const drawOp& op : cur_)
+                if ((op.flags & textPlate) && op.op == drawOp::kind::text && overlaps(op.ink, box) &&
+                    !(op.ink.x0 >= box.x0 && op.ink.y0 >= box.y0 && op.ink.x1 <= box.x1 && op.ink.y1 <= box.y1)) {
+                    box = intersect(unite(box, op.ink), whole);
+                    grown = true;
+                }
+        if (grown) damage = mergeBoxes(damage, whole);
+    }
 
     // A sky or a photo replaces every pixel; otherwise frames start from transparent.
     const bool covered =

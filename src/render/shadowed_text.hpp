@@ -27,6 +27,9 @@ public:
     }
     float text(std::string_view str, fontRole role, float size, std::uint32_t colour, rectF rect,
                int flags) override;
+    float measure(std::string_view str, fontRole role, float size, float width) override {
+        return wrapped.measure(str, role, size, width);
+    }
 };
 
 }  // namespace kalmeo

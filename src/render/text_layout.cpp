@@ -112,8 +112,15 @@ placedText placeText(fontFace& face, std::string_view text, rectF rc, int flags)
             out.ink = unite(out.ink, {pixel(x, false) + reach.x0 - 1, pixel(baseline, false) + reach.y0 - 1,
                                       pixel(x + std::max(width, 0), true) + reach.x1 + 1,
                                       pixel(baseline, true) + reach.y1 + 1});
+            if (flags & textPlate) {
+                // The plate: the line's height, half of it more on each side.
+                const int lineTop = top + i * lineHeight, pad = lineHeight / 2;
+                out.ink = unite(out.ink, {pixel(x - pad, false) - 1, pixel(lineTop, false) - 1,
+                                          pixel(x + std::max(width, 0) + pad, true) + 1,
+                                          pixel(lineTop + lineHeight, true) + 1});
+            }
         }
-        out.lines.push_back({std::move(lines[static_cast<std::size_t>(i)]), x, baseline});
+        out.lines.push_back({std::move(lines[static_cast<std::size_t>(i)]), x, width, baseline});
     }
     out.height = static_cast<float>(count * lineHeight) / 64.0f;
     return out;

@@ -20,11 +20,12 @@ int measureText(fontFace& face, std::string_view text);
 std::vector<std::string> wrapText(fontFace& face, std::string_view text, int maxWidth);
 
 // A wrapped text placed in a rectangle as the painters draw it (lengths in 1/64
-// pixel): each line's pen start and baseline, the height of the block, and the
-// pixels its glyphs may reach.
+// pixel): each line's pen start, width and baseline, the height of the block, and
+// the pixels its glyphs (and with textPlate, their plates) may reach.
 struct placedLine {
     std::string text;
     int x = 0;
+    int width = 0;
     int baseline = 0;
 };
 struct placedText {

@@ -62,6 +62,9 @@ breakState quizBreak(const std::string& mode, int choices = 4, std::string code 
     return b;
 }
 
+// Measures texts for the layout as the recording painter would draw them.
+recordingPainter ruler;
+
 const paintCall* firstOp(const recordingPainter& p, std::string_view op) {
     for (const auto& c : p.calls)
         if (c.op == op) return &c;
@@ -79,7 +82,7 @@ TEST(BreakScreen, CardLayoutFigures) {
                           layoutCase{800, 600, 1, 600.0f / 820.0f, 240, 120 * 600.0f / 820.0f, 240}}) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " @" << c.d);
         breakState b = cardBreak();
-        const breakLayout L = layoutBreak(b, t0 + 60s, c.w, c.h, c.d);
+        const breakLayout L = layoutBreak(ruler, b, t0 + 60s, c.w, c.h, c.d);
         EXPECT_FLOAT_EQ(L.u, c.u);
         EXPECT_FLOAT_EQ(L.half, c.half);
         EXPECT_FLOAT_EQ(L.r, c.r);
@@ -108,14 +111,14 @@ TEST(BreakScreen, CardLayoutFigures) {
     }
     // The first case by the numbers of the design.
     breakState b = cardBreak();
-    const breakLayout L = layoutBreak(b, t0, 1920, 1080, 1);
+    const breakLayout L = layoutBreak(ruler, b, t0, 1920, 1080, 1);
     EXPECT_FLOAT_EQ(L.ringTop - 54, 258);
 }
 
 TEST(BreakScreen, QuizLayoutFigures) {
     // Four choices, no code, at 1920 × 1080 and scale 1: content 128 + 4 × 40 + 3 × 8.
     breakState b = quizBreak("pause");
-    breakLayout L = layoutBreak(b, t0 + 5s, 1920, 1080, 1);
+    breakLayout L = layoutBreak(ruler, b, t0 + 5s, 1920, 1080, 1);
     ASSERT_TRUE(L.quizOn);
     EXPECT_FLOAT_EQ(L.q, 312);
     EXPECT_FLOAT_EQ(L.r, 70);
@@ -133,17 +136,17 @@ TEST(BreakScreen, QuizLayoutFigures) {
 
     // Three lines of code: code block 84, choices from 70 + 84 + 48, rows of 36 with gaps of 7.
     breakState coded = quizBreak("pause", 4, "a = 1\nb = 2\nprint(a + b)");
-    const quizMetrics m = quizLayout(*coded.quiz->cur, 1);
+    const quizMetrics m = quizLayout(ruler, *coded.quiz, 760, 1, 1e9f);
     EXPECT_FLOAT_EQ(m.codeH, 84);
     EXPECT_FLOAT_EQ(m.choicesTop, 202);
     EXPECT_FLOAT_EQ(m.rowH, 36);
     EXPECT_FLOAT_EQ(m.gap, 7);
-    EXPECT_FLOAT_EQ(quizContentHeight(*coded.quiz, 1), 202 + 4 * 36 + 3 * 7);
-    EXPECT_FLOAT_EQ(quizContentHeight(*quizBreak("pause", 2).quiz, 2), 2 * (128 + 2 * 40 + 8));
+    EXPECT_FLOAT_EQ(m.height, 202 + 4 * 36 + 3 * 7);
+    EXPECT_FLOAT_EQ(quizLayout(ruler, *quizBreak("pause", 2).quiz, 760, 2, 1e9f).height, 2 * (128 + 2 * 40 + 8));
 
     // A tall quiz on a short screen keeps the title 10 u from the top.
     breakState tall = quizBreak("pause", 4, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
-    EXPECT_FLOAT_EQ(layoutBreak(tall, t0 + 5s, 800, 600, 1).top, 10 * 600.0f / 820.0f);
+    EXPECT_FLOAT_EQ(layoutBreak(ruler, tall, t0 + 5s, 800, 600, 1).top, 10 * 600.0f / 820.0f);
 }
 
 TEST(BreakScreen, CountdownRoundsUp) {
@@ -199,7 +202,7 @@ TEST(BreakScreen, HintLinesInOrder) {
         {"no snooze", "", 4, "", true, false, false, {"Maintiens Échap pour passer"}},
         {"nothing", "", 4, "", false, false, false, {}},
         {"challenge of three", "passer", 3, "", true, true, false,
-         {"Réponds avec 1, 2 ou 3 : trois bonnes réponses terminent la pause", keys}},
+         {"Réponds avec 1, 2 ou 3" + nb + ": trois bonnes réponses terminent la pause", keys}},
         {"pause of four", "pause", 4, "", true, true, false, {"Réponds avec 1, 2, 3 ou 4", keys}},
         {"two choices", "pause", 2, "", false, false, false, {"Réponds avec 1, 2 ou 3"}},
         {"feedback", "passer", 4, "j", true, true, false, {keys}},
@@ -228,14 +231,23 @@ TEST(BreakScreen, HintLinesInOrder) {
     recordingPainter p;
     drawBreak(p, q, t0 + 5s, true, 1920, 1080, 1.5f);
     const float u = 1080.0f / 820.0f;
-    const paintCall* answer = p.textCall("Réponds avec 1, 2 ou 3 : trois bonnes réponses terminent la pause");
+    const paintCall* answer = p.textCall("Réponds avec 1, 2 ou 3" + nb + ": trois bonnes réponses terminent la pause");
     const paintCall* keyLine = p.textCall(keys);
     ASSERT_NE(answer, nullptr);
     ASSERT_NE(keyLine, nullptr);
     EXPECT_FLOAT_EQ(keyLine->r.Y, 1080 - 92 * u);
     EXPECT_FLOAT_EQ(answer->r.Y, 1080 - 92 * u - 24 * u);
-    EXPECT_EQ(keyLine->colour, 0xB0948FB2u);
+    EXPECT_EQ(keyLine->colour, 0xFF948FB2u);
+    EXPECT_EQ(keyLine->flags, textMiddle | textPlate);
     EXPECT_FLOAT_EQ(keyLine->width, 13 * u);
+
+    // By day, the texts on the sky turn nearly white.
+    q.daytime = true;
+    recordingPainter byDay;
+    drawBreak(byDay, q, t0 + 5s, true, 1920, 1080, 1.5f);
+    ASSERT_NE(byDay.textCall(keys), nullptr);
+    EXPECT_EQ(byDay.textCall(keys)->colour, colourDayLabel);
+    EXPECT_EQ(byDay.textCall("P A U S E")->colour, colourDayLabel);
 }
 
 TEST(BreakScreen, TheLastSecondsSayGoodbye) {
@@ -309,11 +321,11 @@ TEST(BreakScreen, QuizHeaderAndFeedbackDrawing) {
     const paintCall* h = p.textCall(header);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->colour, 0xFFA36A12u);
-    const breakLayout L = layoutBreak(b, t + 1s, 1920, 1080, 1);
+    const breakLayout L = layoutBreak(ruler, b, t + 1s, 1920, 1080, 1);
     EXPECT_FLOAT_EQ(h->r.Y, L.frameY + L.padTop);
     EXPECT_FLOAT_EQ(h->r.X, L.colLeft);
     // Headline, then the explanation 6 u under it, in italics.
-    const paintCall* headline = p.textCall("Bien vu !");
+    const paintCall* headline = p.textCall(typoSpacer("Bien vu !"));
     ASSERT_NE(headline, nullptr);
     const float qy = L.frameY + L.padTop + 28;
     EXPECT_FLOAT_EQ(headline->r.Y, qy);
@@ -379,7 +391,7 @@ TEST(BreakScreen, ChallengeDots) {
     // On screen: the dots above a running challenge's frame; the level line instead in "pause".
     recordingPainter screen;
     drawBreak(screen, b, t0 + 30s, true, 1920, 1080, 1);
-    const breakLayout L = layoutBreak(b, t0 + 30s, 1920, 1080, 1);
+    const breakLayout L = layoutBreak(ruler, b, t0 + 30s, 1920, 1080, 1);
     int atDots = 0;
     for (const auto& c : screen.of("disc"))
         if (std::abs(c.r.Y + c.r.H / 2 - (L.frameY - 15)) < 1e-3 && c.r.W == 11) ++atDots;
@@ -401,7 +413,7 @@ TEST(BreakScreen, LevelLineWithStreak) {
                                               : "Niveau 3";
         const paintCall* c = p.textCall(line);
         ASSERT_NE(c, nullptr) << streak;
-        const breakLayout L = layoutBreak(b, t0 + 5s, 1920, 1080, 1);
+        const breakLayout L = layoutBreak(ruler, b, t0 + 5s, 1920, 1080, 1);
         EXPECT_FLOAT_EQ(c->r.Y, L.frameY - 27);
         EXPECT_EQ(c->colour, 0xFF948FB2u);
     }
@@ -409,7 +421,7 @@ TEST(BreakScreen, LevelLineWithStreak) {
 
 TEST(BreakScreen, CardTexts) {
     recordingPainter p;
-    drawCard(p, "citations", "Qui suis-je ? Personne : un souffle !", "Anonyme", 1920, 960, 596, 380, 1);
+    drawCard(p, "citations", "Qui suis-je ? Personne : un souffle !", "Anonyme", 1920, 960, 596, 380, 1, 952, skyInkFor(0));
     const paintCall* heading = p.textCall("C I T A T I O N");
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->colour, 0xD0E9B872u);
@@ -420,25 +432,25 @@ TEST(BreakScreen, CardTexts) {
     EXPECT_FLOAT_EQ(text->r.X, 580);
     EXPECT_FLOAT_EQ(text->r.W, 760);
     EXPECT_FLOAT_EQ(text->r.Y, 626);
-    EXPECT_EQ(text->flags, 0);
+    EXPECT_EQ(text->flags, textPlate);
     const paintCall* source = p.textCall("Anonyme");
     ASSERT_NE(source, nullptr);
     EXPECT_FLOAT_EQ(source->r.Y, 626 + 1.4f * 28 + 14);
     EXPECT_EQ(source->role, fontItalic);
 
     recordingPainter fete;
-    drawCard(fete, "fete", "Bonne fête !", "", 1920, 960, 596, 380, 1);
+    drawCard(fete, "fete", "Bonne fête !", "", 1920, 960, 596, 380, 1, 952, skyInkFor(0));
     EXPECT_NE(fete.textCall(spaced("Fête nationale")), nullptr);
     EXPECT_EQ(fete.of("text").size(), 2u);  // no source line
 
     recordingPainter unknown;
-    drawCard(unknown, "inconnue", "Texte", "", 1920, 960, 596, 380, 1);
+    drawCard(unknown, "inconnue", "Texte", "", 1920, 960, 596, 380, 1, 952, skyInkFor(0));
     ASSERT_EQ(unknown.of("text").size(), 1u);
     EXPECT_EQ(unknown.calls[0].text, "Texte");
 }
 
 TEST(BreakScreen, EscapeBarAndEmergencyLine) {
-    const std::string emergency = "Sortie d'urgence : continue de maintenir Échap";
+    const std::string emergency = "Sortie d'urgence" + nb + ": continue de maintenir Échap";
     struct escCase {
         bool allowSkip;
         duration held;
@@ -480,7 +492,7 @@ TEST(BreakScreen, DoneQuizGoesBackToTheCard) {
     b.startQuiz("pause", [&served] { return served++ < 1 ? std::optional<Question>(numbered(1)) : std::nullopt; });
     instant t = play(b, "j");
     while (!b.quiz->done) b.step(t += 100ms, true);
-    EXPECT_FALSE(layoutBreak(b, t, 1920, 1080, 1).quizOn);
+    EXPECT_FALSE(layoutBreak(ruler, b, t, 1920, 1080, 1).quizOn);
     recordingPainter p;
     drawBreak(p, b, t, true, 1920, 1080, 1);
     EXPECT_NE(p.textCall("Petit à petit."), nullptr);
@@ -494,8 +506,8 @@ TEST(BreakScreen, CheerBannerReplacesTheHeader) {
     b.quiz->cheer = {"Niveau 2 atteint !", t};
     recordingPainter p;
     const float x = 100, y = 50, wq = 600;
-    drawQuiz(p, *b.quiz, t + 1s, x, y, wq, 300, 1);
-    const paintCall* banner = p.textCall("Niveau 2 atteint !");
+    drawQuiz(p, *b.quiz, t + 1s, x, y, wq, quizLayout(ruler, *b.quiz, wq, 1, 1e9f), 1);
+    const paintCall* banner = p.textCall(typoSpacer("Niveau 2 atteint !"));
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->colour, 0xFF1A1430u);
     EXPECT_FLOAT_EQ(banner->r.Y, y + 9 - 15);
@@ -507,14 +519,14 @@ TEST(BreakScreen, CheerBannerReplacesTheHeader) {
     EXPECT_FALSE(p.hasTextContaining("Q U I Z"));
     // Six seconds later the header is back.
     recordingPainter after;
-    drawQuiz(after, *b.quiz, t + 6s, x, y, wq, 300, 1);
+    drawQuiz(after, *b.quiz, t + 6s, x, y, wq, quizLayout(ruler, *b.quiz, wq, 1, 1e9f), 1);
     EXPECT_TRUE(after.hasTextContaining("Q U I Z"));
 }
 
 TEST(BreakScreen, CodeBlockKeepsIndentation) {
     breakState b = quizBreak("pause", 4, "if x:\n    print(x)");
     recordingPainter p;
-    drawQuiz(p, *b.quiz, t0 + 5s, 0, 0, 800, 400, 1);
+    drawQuiz(p, *b.quiz, t0 + 5s, 0, 0, 800, quizLayout(ruler, *b.quiz, 800, 1, 1e9f), 1);
     const paintCall* second = p.textCall(nb + nb + nb + nb + "print(x)");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->role, fontMono);

@@ -48,7 +48,7 @@ TEST(SunPlace, NothingCoversTheSunByDay) {
         ASSERT_NE(sunCall, nullptr);
         ASSERT_NE(character, nullptr);
         EXPECT_FALSE(intersects(sunCall->r, character->r));
-        const breakLayout L = layoutBreak(b, t0 + 20s, c.w, c.h, c.d);
+        const breakLayout L = layoutBreak(p, b, t0 + 20s, c.w, c.h, c.d);
         EXPECT_GE(sunCall->r.X, c.w - L.e + 28 * L.u) << "right of the central content";
         EXPECT_LE(sunCall->r.Y + sunCall->r.H, 0.3f * c.h) << "in the upper part of the sky";
         EXPECT_GE(sunCall->r.Y, 0);

@@ -52,6 +52,10 @@ public:
     float text(std::string_view s, fontRole role, float size, std::uint32_t c, rectF r, int flags) override {
         calls.push_back({.op = "text", .colour = c, .r = r, .width = size, .text = std::string(s), .role = role,
                          .flags = flags});
+        return heightOf(s, size);
+    }
+    float measure(std::string_view s, fontRole, float size, float) override { return heightOf(s, size); }
+    float heightOf(std::string_view s, float size) const {
         float lines = 1;
         for (char ch : s) lines += ch == '\n';
         return lines * lineShare * size;

@@ -36,6 +36,7 @@ public:
         calls.push_back({"text:" + std::string(s), c, r});
         return nextHeight++;
     }
+    float measure(std::string_view, fontRole, float, float) override { return nextHeight; }
 };
 
 TEST(ShadowedText, TextGetsThreeScaledShadowsUnderneath) {

@@ -14,6 +14,7 @@
 #include "overlay/break_screen.hpp"
 #include "overlay/break_state.hpp"
 #include "overlay/character.hpp"
+#include "content/questions.hpp"
 #include "quiz/picker.hpp"
 #include "quiz/progress.hpp"
 #include "render/fonts.hpp"
@@ -30,10 +31,12 @@ constexpr const char* usage =
     "usage : kalmeo-tool render [--taille 1920x1080] [--echelle 1] [--temps S] [--duree S]\n"
     "         [--decor ciel|paysage] [--image FICHIER] [--jour|--nuit] [--sans-personnage]\n"
     "         [--carte CATEGORIE] [--texte T] [--source S]\n"
-    "         [--quiz pause|passer] [--theme THEME] [--reponses jjf] [--depuis S] [--xp N] [--serie N]\n"
+    "         [--quiz pause|passer] [--theme THEME] [--question MOTS] [--reponses jjf] [--depuis S]\n"
+    "         [--xp N] [--serie N]\n"
     "         [--echap S] [--sans-passer] [--sans-report] [--graine N] [--sortie pause.png]\n"
     "  --temps : secondes depuis le début de la pause (au-delà de --duree : les 1,5 s d'adieu)\n"
-    "  --reponses : j juste, f faux ; --depuis : secondes depuis la dernière réponse\n";
+    "  --reponses : j juste, f faux ; --depuis : secondes depuis la dernière réponse\n"
+    "  --question : toujours la première question dont le texte ou le code contient MOTS\n";
 
 bool takeFlag(std::vector<std::string>& args, const std::string& name) {
     auto it = std::find(args.begin(), args.end(), name);
@@ -60,7 +63,7 @@ struct options {
     bool character = true;
     std::string category, text, source;
     bool textGiven = false, sourceGiven = false;
-    std::string quizMode, theme, answers;
+    std::string quizMode, theme, answers, question;
     double since = 1;
     std::int64_t xp = 0, streak = 0;
     std::optional<double> escape;
@@ -110,6 +113,8 @@ std::string parse(std::vector<std::string>& args, options& o) {
     if (!o.quizMode.empty() && o.quizMode != "pause" && o.quizMode != "passer")
         return "mode de quiz inconnu : " + o.quizMode;
     o.theme = takeOption(args, "--theme").value_or("");
+    o.question = takeOption(args, "--question").value_or("");
+    if (!o.question.empty() && o.quizMode.empty()) return "--question demande --quiz";
     o.answers = takeOption(args, "--reponses").value_or("");
     if (o.answers.find_first_not_of("jf") != std::string::npos) return "réponses : j (juste) ou f (faux) seulement";
     if (!o.answers.empty() && o.quizMode.empty()) return "--reponses demande --quiz";
@@ -169,8 +174,20 @@ int renderCommand(std::vector<std::string>& args) {
     themeSet themes;
     for (const auto& t : quizThemes)
         if (o.theme.empty() || t.ID == o.theme) themes[std::string(t.ID)] = true;
+    std::optional<Question> chosen;
+    if (!o.question.empty()) {
+        for (const Question& q : activeBank())
+            if (q.Text.find(o.question) != std::string::npos || q.Code.find(o.question) != std::string::npos) {
+                chosen = q;
+                break;
+            }
+        if (!chosen) {
+            std::fprintf(stderr, "aucune question ne contient « %s »\n", o.question.c_str());
+            return 1;
+        }
+    }
     if (!o.quizMode.empty()) {
-        b.startQuiz(o.quizMode, [&] { return picker.pick(themes); });
+        b.startQuiz(o.quizMode, [&] { return chosen ? chosen : picker.pick(themes); });
         if (!b.quiz) {
             std::fprintf(stderr, "aucune question pour le thème « %s »\n", o.theme.c_str());
             return 1;
