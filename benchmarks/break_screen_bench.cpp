@@ -112,7 +112,8 @@ void skyRebuild(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(skyRebuild)->Args({1920, 1080})->UseRealTime();
+// The CPU column counts every worker's time.
+BENCHMARK(skyRebuild)->Args({1920, 1080})->MeasureProcessCPUTime()->UseRealTime();
 
 // The sky's work on one thread, whatever the machine's load.
 void skyRowsOneThread(benchmark::State& state) {
