@@ -1,7 +1,11 @@
 # libFuzzer targets, one per parser of bytes from outside (fuzz/*_fuzz.cpp), built
-# with clang by the "fuzz" preset. Each runs as a test for a bounded time, from
-# the committed seed corpus in fuzz/corpus/<name>; what it finds goes to the build tree.
-set(KALMEO_FUZZ_SECONDS 20 CACHE STRING "how long each fuzz test runs")
+# with clang by the "fuzz" preset. Each runs as a test from the committed seed corpus
+# in fuzz/corpus/<name>; what it finds goes to the build tree. A fixed seed and a
+# bounded number of runs make the test command's run the same on every machine; the
+# time limit only caps a slow machine, which then runs a prefix of the same inputs.
+set(KALMEO_FUZZ_SECONDS 20 CACHE STRING "longest time each fuzz test runs")
+set(KALMEO_FUZZ_RUNS 20000 CACHE STRING "inputs each fuzz test tries")
+set(KALMEO_FUZZ_SEED 1 CACHE STRING "seed of the fuzz tests' mutations")
 file(GLOB KALMEO_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
 add_custom_target(kalmeo_fuzz)
 foreach(source IN LISTS KALMEO_FUZZ_SOURCES)
@@ -13,7 +17,7 @@ foreach(source IN LISTS KALMEO_FUZZ_SOURCES)
   add_dependencies(kalmeo_fuzz ${target})
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-found/${corpus})
   add_test(NAME fuzz_${corpus}
-    COMMAND ${target} -max_total_time=${KALMEO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+    COMMAND ${target} -seed=${KALMEO_FUZZ_SEED} -runs=${KALMEO_FUZZ_RUNS} -max_total_time=${KALMEO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
       ${CMAKE_BINARY_DIR}/fuzz-found/${corpus} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${corpus})
   set_tests_properties(fuzz_${corpus} PROPERTIES TIMEOUT 300)
 endforeach()
