@@ -123,7 +123,9 @@ int runTrayApp(bool demonstration, bool greet, bool justInstalled) {
     HICON appIconBig = makeIcon(48, drawAppIcon);
 
     win32::registerClass(mainWindowClass, mainProc, icon);
-    win32::registerClass(overlayClass, win32Overlays::windowProc, nullptr);
+    // Each overlay owns its device context, so the context and the window's pixel
+    // surface go away with the window instead of lingering in a shared cache.
+    win32::registerClass(overlayClass, win32Overlays::windowProc, nullptr, CS_OWNDC);
     HWND main = CreateWindowExW(0, mainWindowClass, L"Kalmeo", 0, 0, 0, 0, 0, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     t.system.main = main;

@@ -82,9 +82,10 @@ std::vector<RECT> monitors() {
     return list;
 }
 
-void registerClass(const wchar_t* name, WNDPROC proc, HICON icon) {
+void registerClass(const wchar_t* name, WNDPROC proc, HICON icon, UINT style) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
+    wc.style = style;
     wc.lpfnWndProc = proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hIcon = icon;

@@ -27,7 +27,7 @@ float windowDPI(HWND w);
 float systemDPI();
 void forceForeground(HWND w);
 std::vector<RECT> monitors();
-void registerClass(const wchar_t* name, WNDPROC proc, HICON icon);
+void registerClass(const wchar_t* name, WNDPROC proc, HICON icon, UINT style = 0);
 // The panel's icons and its dark title bar in the page's background colour.
 void styleWindow(HWND w, HICON small, HICON big);
 void messageBox(const std::string& title, const std::string& text);
