@@ -51,6 +51,8 @@ std::vector<std::string> listBackdrops(const fs::path& dataDir) {
         if (name.size() <= pictureSuffix.size() || !name.ends_with(pictureSuffix)) continue;
         std::string id = name.substr(0, name.size() - pictureSuffix.size());
         if (!isBackdropID(id)) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
         std::error_code timeError;
         fs::file_time_type modified = it->last_write_time(timeError);
         if (timeError) continue;

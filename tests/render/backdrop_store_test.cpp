@@ -73,6 +73,8 @@ TEST_F(BackdropStore, ListingKeepsOnlyPictureIdsOldestFirst) {
                                 "0123456789abcdef.jpeg", "1111111111111111.JPG", "0123456789abcde.jpg",
                                 "aaaaaaaaaaaaaaaa.png", "photo é.jpg", ".jpg"})
         touch(dir() / pathFromUtf8(foreign));
+    // A folder named like a picture is no picture.
+    fs::create_directories(dir() / "aaaaaaaaaaaaaaaa.jpg");
     EXPECT_EQ(listBackdrops(data.path()), (std::vector<std::string>{older, newer}));
 
     setAge(dir() / "fedcba9876543210.jpg", 500);
