@@ -38,6 +38,10 @@ void Scheduler::snooze(instant now) {
 void Scheduler::breakOver(instant now, bool postponed) {
     lastTick = now;
     if (postponed) {
+        // The break is over, so whatever was scheduled before it counts no more:
+        // the postponement runs from now, as the notice says.
+        next = now;
+        lullSince = instant();
         snooze(now);
     } else {
         reschedule(now);

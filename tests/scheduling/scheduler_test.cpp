@@ -147,6 +147,21 @@ TEST(Scheduler, SnoozeDuringTheBreakCountsFromNow) {
     EXPECT_EQ(s.next, t0 + 17min);
 }
 
+// "Kalmeo revient dans 5 minutes" holds for every break, even one taken before it was due.
+TEST(Scheduler, BreakPostponedWithRComesBackFiveMinutesAfterItEnds) {
+    struct row {
+        const char* name;
+        duration ends;
+    } rows[] = {{"break that came when due", 15min}, {"break taken from the menu, 2 min before it was due", 8min}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Scheduler s = started(timing(10, 60));
+        s.breakOver(t0 + r.ends, true);
+        EXPECT_EQ(s.next, t0 + r.ends + 5min);
+        EXPECT_FALSE(s.canSnooze());
+    }
+}
+
 TEST(Scheduler, SnoozeWithALeadAsLongAsThePostponementIsNotWarnedAgain) {
     Scheduler s = started(timing(10, 300));
     EXPECT_EQ(ticks(s, 0s, 5min), (std::vector<event>{{5min, {actWarn, 5min}}}));
