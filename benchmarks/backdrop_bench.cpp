@@ -46,8 +46,8 @@ void backdropMemcpyFrame(benchmark::State& state) {
 }
 BENCHMARK(backdropMemcpyFrame);
 
-// A user picture (no night version) painted for a new backdrop every time: cover
-// scale, the darkened night copy, compose, copy out.
+// A user picture (no night version) painted at night for a new backdrop every time:
+// cover scale, compose with its darkened copy, copy out.
 void backdropRebuild(benchmark::State& state) {
     backdropSource a{"0000000000000001", nullptr, storedPicture()};
     backdropSource b{"0000000000000002", nullptr, storedPicture()};
@@ -62,7 +62,7 @@ void backdropRebuild(benchmark::State& state) {
 }
 BENCHMARK(backdropRebuild)->MeasureProcessCPUTime()->UseRealTime();
 
-// The built-in kind, with a night picture: two cover scales.
+// The built-in kind, with a night picture, by day: only the day picture is scaled.
 void backdropRebuildDayAndNight(benchmark::State& state) {
     backdropSource a{"paysage", storedPicture(), storedPicture()};
     backdropSource b{"paysage-2", storedPicture(), storedPicture()};

@@ -163,37 +163,6 @@ void coverScaleInto(const rgbaImage& pic, int w, int h, bool bgr, std::vector<st
     });
 }
 
-// The night of a picture that has none: darker and bluer, alpha 255.
-void darkBlueCopy(const std::vector<std::uint8_t>& day, int h, bool bgr, std::vector<std::uint8_t>& night) {
-    night.resize(day.size());
-    const unsigned red = 100, green = 112, blue = 168;
-    const unsigned first = bgr ? blue : red, third = bgr ? red : blue;
-    const std::size_t rowBytes = day.size() / static_cast<std::size_t>(h);
-    forEachBand(h, [&](int firstRow, int lastRow) {
-        std::size_t i = static_cast<std::size_t>(firstRow) * rowBytes;
-        const std::size_t end = static_cast<std::size_t>(lastRow) * rowBytes;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        const __m128i f = _mm_setr_epi16(static_cast<short>(first), static_cast<short>(green),
-                                         static_cast<short>(third), 0, static_cast<short>(first),
-                                         static_cast<short>(green), static_cast<short>(third), 0);
-        for (; i + 16 <= end; i += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day.data() + i));
-            __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), f), 8);
-            __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), f), 8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(night.data() + i),
-                             _mm_or_si128(_mm_packus_epi16(lo, hi), alpha));
-        }
-#endif
-        for (; i < end; i += 4) {
-            night[i] = static_cast<std::uint8_t>(day[i] * first / 256u);
-            night[i + 1] = static_cast<std::uint8_t>(day[i + 1] * green / 256u);
-            night[i + 2] = static_cast<std::uint8_t>(day[i + 2] * third / 256u);
-            night[i + 3] = 255;
-        }
-    });
-}
-
 // ---- Composing ----
 
 struct composeParams {
@@ -226,39 +195,59 @@ void factorRow(const float* qx, float qy, int width, const composeParams& p, std
     }
 }
 
-enum class blendKind { nightOnly, dayOnly, mixed };
+enum class blendKind { nightOnly, darkOnly, dayOnly, mixed, mixedDark };
+
+// The night of a picture that has none is the day picture darker and bluer: each
+// channel × (100, 112, 168) / 256, red first.
+struct darkening {
+    unsigned f[4];
+    explicit darkening(bool bgr) : f{bgr ? 168u : 100u, 112u, bgr ? 100u : 168u, 0u} {}
+};
 
 // One row: blend night and day, then scale by each pixel's factor; alpha 255. Pure
 // night or pure day (the usual case: a break is one or the other) skips the blend,
-// which gives the same integers.
+// which gives the same integers. The dark kinds make the night from the day row.
 template <blendKind kind>
 void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uint16_t* f, int width, unsigned b,
-              std::uint8_t* out) {
+              const darkening& dark, std::uint8_t* out) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i wd = _mm_set1_epi16(static_cast<short>(b)), wn = _mm_set1_epi16(static_cast<short>(256 - b));
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i dk = _mm_setr_epi16(static_cast<short>(dark.f[0]), static_cast<short>(dark.f[1]),
+                                      static_cast<short>(dark.f[2]), 0, static_cast<short>(dark.f[0]),
+                                      static_cast<short>(dark.f[1]), static_cast<short>(dark.f[2]), 0);
     for (; x + 4 <= width; x += 4) {
         // Every intermediate fits 16 bits: n × (256 − b) + d × b ≤ 255 × 256, v × f ≤ 255 × 256.
         __m128i vlo, vhi;
-        if constexpr (kind == blendKind::nightOnly) {
-            __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
-            vlo = _mm_unpacklo_epi8(n, zero);
-            vhi = _mm_unpackhi_epi8(n, zero);
-        } else if constexpr (kind == blendKind::dayOnly) {
+        if constexpr (kind == blendKind::dayOnly) {
             __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
             vlo = _mm_unpacklo_epi8(d, zero);
             vhi = _mm_unpackhi_epi8(d, zero);
         } else {
-            __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
-            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
-            vlo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(n, zero), wn),
-                                               _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd)),
-                                 8);
-            vhi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(n, zero), wn),
-                                               _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd)),
-                                 8);
+            __m128i nlo, nhi, dlo, dhi;
+            if constexpr (kind == blendKind::nightOnly || kind == blendKind::mixed) {
+                __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
+                nlo = _mm_unpacklo_epi8(n, zero);
+                nhi = _mm_unpackhi_epi8(n, zero);
+            }
+            if constexpr (kind != blendKind::nightOnly) {
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
+                dlo = _mm_unpacklo_epi8(d, zero);
+                dhi = _mm_unpackhi_epi8(d, zero);
+            }
+            if constexpr (kind == blendKind::darkOnly || kind == blendKind::mixedDark) {
+                nlo = _mm_srli_epi16(_mm_mullo_epi16(dlo, dk), 8);
+                nhi = _mm_srli_epi16(_mm_mullo_epi16(dhi, dk), 8);
+            }
+            if constexpr (kind == blendKind::nightOnly || kind == blendKind::darkOnly) {
+                vlo = nlo;
+                vhi = nhi;
+            } else {
+                vlo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(nlo, wn), _mm_mullo_epi16(dlo, wd)), 8);
+                vhi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(nhi, wn), _mm_mullo_epi16(dhi, wd)), 8);
+            }
         }
         __m128i fs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + x));
         fs = _mm_unpacklo_epi16(fs, fs);  // f0 f0 f1 f1 f2 f2 f3 f3
@@ -268,17 +257,23 @@ void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uin
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(_mm_packus_epi16(rlo, rhi), alpha));
     }
 #endif
+    constexpr bool darkNight = kind == blendKind::darkOnly || kind == blendKind::mixedDark;
     for (; x < width; ++x) {
-        const std::uint8_t* n = night + 4 * x;
-        const std::uint8_t* d = day + 4 * x;
         std::uint8_t* o = out + 4 * x;
         unsigned fx = f[x];
         for (int c = 0; c < 3; ++c) {
-            unsigned v = (n[c] * (256 - b) + d[c] * b) >> 8;
+            const unsigned d = kind == blendKind::nightOnly ? 0 : day[4 * x + c];
+            const unsigned n = darkNight ? d * dark.f[c] >> 8 : kind == blendKind::dayOnly ? 0 : night[4 * x + c];
+            const unsigned v = (n * (256 - b) + d * b) >> 8;
             o[c] = static_cast<std::uint8_t>((v * fx) >> 8);
         }
         o[3] = 255;
     }
+}
+
+// The weight of the day picture, 0 to 256, for a quantised day factor.
+unsigned dayWeight(int key) {
+    return static_cast<unsigned>(256.0f * smoothstep(clamp01(static_cast<float>(key) / backdropKeySteps)));
 }
 
 }  // namespace
@@ -346,22 +341,29 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
     if (width < 1 || height < 1 || !backdropAvailable(source)) return false;
     if (!source) source = builtinBackdrop();
 
-    if (night.empty() || w != width || h != height || bgr != bgrOrder || srcID != source->id) {
+    if (pix.empty() || w != width || h != height || bgr != bgrOrder || srcID != source->id) {
         w = width;
         h = height;
         bgr = bgrOrder;
         srcID = source->id;
+        darkNight = !source->night;
+        dayReady = nightReady = false;
         // The buffers are reused when the size stays, which spares clearing them.
-        coverScaleInto(*source->day, w, h, bgr, day);
-        if (source->night)
-            coverScaleInto(*source->night, w, h, bgr, night);
-        else
-            darkBlueCopy(day, h, bgr, night);  // a picture without a night version
-        pix.resize(day.size());
+        pix.resize(static_cast<std::size_t>(w) * h * 4);
         key = -1;
     }
 
-    int k = static_cast<int>(std::round(clamp01(dayFactor) * backdropKeySteps));
+    const int k = static_cast<int>(std::round(clamp01(dayFactor) * backdropKeySteps));
+    // Only the pictures this factor shows are scaled: a break is all day or all night.
+    const unsigned b = dayWeight(k);
+    if ((b > 0 || darkNight) && !dayReady) {
+        coverScaleInto(*source->day, w, h, bgr, day);
+        dayReady = true;
+    }
+    if (b < 256 && !darkNight && !nightReady) {
+        coverScaleInto(*source->night, w, h, bgr, night);
+        nightReady = true;
+    }
     if (k != key || left != col[0] || right != col[1]) {
         key = k;
         col[0] = left;
@@ -375,12 +377,14 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
 
 void backdropCache::compose(float dayFactor, float left, float right) {
     const std::size_t size = static_cast<std::size_t>(w) * h * 4;
-    if (w < 1 || h < 1 || night.size() != size || day.size() != size) return;
-    if (pix.size() != size) pix.assign(size, 0);
-
+    if (w < 1 || h < 1) return;
     const float a = smoothstep(clamp01(dayFactor));
     composeParams p{};
     p.b = static_cast<unsigned>(256.0f * a);
+    const bool needDay = p.b > 0 || darkNight, needNight = p.b < 256 && !darkNight;
+    if ((needDay && (!dayReady || day.size() != size)) || (needNight && (!nightReady || night.size() != size))) return;
+    if (pix.size() != size) pix.assign(size, 0);
+
     // Bright by day, like the picture itself; dimmer at night.
     const float m = 0.94f - 0.14f * a;
     p.l = 0.14f + 0.1f * a;
@@ -394,6 +398,10 @@ void backdropCache::compose(float dayFactor, float left, float right) {
         float d = (x + 0.5f - cx) / rx;
         qx[x] = d * d;
     }
+    const darkening dark(bgr);
+    const blendKind kind = p.b == 256 ? blendKind::dayOnly
+                           : p.b == 0 ? (darkNight ? blendKind::darkOnly : blendKind::nightOnly)
+                                      : (darkNight ? blendKind::mixedDark : blendKind::mixed);
 
     forEachBand(h, [&](int firstRow, int lastRow) {
         std::vector<std::uint16_t> f(static_cast<std::size_t>(w));
@@ -409,14 +417,17 @@ void backdropCache::compose(float dayFactor, float left, float right) {
                 factorRow(qx.data(), qy, w, p, f.data());
                 plainRow = false;
             }
-            std::size_t at = static_cast<std::size_t>(y) * w * 4;
-            const std::uint8_t *n = night.data() + at, *d = day.data() + at;
-            if (p.b == 0)
-                blendRow<blendKind::nightOnly>(n, d, f.data(), w, p.b, pix.data() + at);
-            else if (p.b == 256)
-                blendRow<blendKind::dayOnly>(n, d, f.data(), w, p.b, pix.data() + at);
-            else
-                blendRow<blendKind::mixed>(n, d, f.data(), w, p.b, pix.data() + at);
+            const std::size_t at = static_cast<std::size_t>(y) * w * 4;
+            const std::uint8_t* n = needNight ? night.data() + at : nullptr;
+            const std::uint8_t* d = needDay ? day.data() + at : nullptr;
+            std::uint8_t* out = pix.data() + at;
+            switch (kind) {
+                case blendKind::nightOnly: blendRow<blendKind::nightOnly>(n, d, f.data(), w, p.b, dark, out); break;
+                case blendKind::darkOnly: blendRow<blendKind::darkOnly>(n, d, f.data(), w, p.b, dark, out); break;
+                case blendKind::dayOnly: blendRow<blendKind::dayOnly>(n, d, f.data(), w, p.b, dark, out); break;
+                case blendKind::mixed: blendRow<blendKind::mixed>(n, d, f.data(), w, p.b, dark, out); break;
+                case blendKind::mixedDark: blendRow<blendKind::mixedDark>(n, d, f.data(), w, p.b, dark, out); break;
+            }
         }
     });
 }

@@ -54,12 +54,16 @@ std::vector<std::uint8_t> coverScale(const rgbaImage& pic, int w, int h, bool bg
 
 // One painter's backdrop pixels: rebuilt when the screen size, channel order or
 // backdrop changes, recomposed when the day factor or the content column changes,
-// otherwise copied out as they are.
+// otherwise copied out as they are. A picture is scaled only once a day factor
+// shows it.
 struct backdropCache {
     int w = 0;
     int h = 0;
     bool bgr = false;
     std::string srcID;
+    bool darkNight = false;           // no night picture: the night is the day picture darkened
+    bool dayReady = false;            // day holds the scaled day picture
+    bool nightReady = false;          // night holds the scaled night picture
     std::vector<std::uint8_t> night;  // w × h × 4 each
     std::vector<std::uint8_t> day;
     std::vector<std::uint8_t> pix;    // the composed result

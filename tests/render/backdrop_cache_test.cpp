@@ -204,13 +204,14 @@ TEST(BackdropCompose, DarkensAnEllipseRoundTheColumn) {
     backdropSource src{"paysage", shared(gradientPicture(64, 60)), shared(solidPicture(64, 60, 240, 230, 210))};
     backdropCache cache;
     std::vector<std::uint8_t> dst(static_cast<std::size_t>(w) * h * 4);
+    const auto night = coverScale(*src.night, w, h, false), day = coverScale(*src.day, w, h, false);
     for (float dayFactor : {0.0f, 0.5f, 1.0f}) {
         const float left = 40, right = 200;
         ASSERT_TRUE(cache.paint(&src, dst, w * 4, w, h, false, dayFactor, left, right));
         int worst = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                auto want = referencePixel(cache.night, cache.day, w, h, x, y, dayFactor, left, right);
+                auto want = referencePixel(night, day, w, h, x, y, dayFactor, left, right);
                 auto got = at(dst, w, x, y);
                 for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(want[c] - got[c]));
             }
@@ -268,13 +269,15 @@ TEST(BackdropCompose, ColumnChangeRecomposesWithoutRescaling) {
     ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, 0, colLeft, colRight));
     const auto firstCorner = at(dst, frameW, 0, 0);
 
-    // Replace the scaled night picture: a rescale would bring the old one back.
-    std::fill(cache.night.begin(), cache.night.end(), 100);
+    // Replace the scaled picture (whose darkened copy is the night): a rescale would
+    // bring the old one back.
+    std::fill(cache.day.begin(), cache.day.end(), 100);
     ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, 0, colLeft + 10, colRight + 10));
     EXPECT_EQ(cache.col[0], colLeft + 10);
     EXPECT_EQ(cache.col[1], colRight + 10);
     const int plain = static_cast<int>(256 * 0.94f);
-    EXPECT_EQ(at(dst, frameW, 0, 0), (std::array<int, 4>{100 * plain / 256, 100 * plain / 256, 100 * plain / 256, 255}));
+    EXPECT_EQ(at(dst, frameW, 0, 0), (std::array<int, 4>{100 * 100 / 256 * plain / 256, 100 * 112 / 256 * plain / 256,
+                                                         100 * 168 / 256 * plain / 256, 255}));
 
     // Another backdrop, size or channel order rebuilds from the pictures.
     backdropSource other = userBackdrop("fedcba9876543210", gradientPicture(40, 20));
@@ -282,9 +285,9 @@ TEST(BackdropCompose, ColumnChangeRecomposesWithoutRescaling) {
     EXPECT_EQ(cache.srcID, "fedcba9876543210");
     EXPECT_EQ(at(dst, frameW, 0, 0), firstCorner);
 
-    std::fill(cache.night.begin(), cache.night.end(), 100);
+    std::fill(cache.day.begin(), cache.day.end(), 100);
     ASSERT_TRUE(cache.paint(&other, dst, frameW * 4, frameW, frameH, true, 0, colLeft, colRight));
-    EXPECT_NE(at(dst, frameW, 0, 0)[0], 100 * plain / 256);
+    EXPECT_NE(at(dst, frameW, 0, 0)[0], 100 * 168 / 256 * plain / 256);
 
     std::vector<std::uint8_t> smaller(50 * 40 * 4);
     ASSERT_TRUE(cache.paint(&other, smaller, 50 * 4, 50, 40, true, 0, 20, 30));
@@ -292,6 +295,44 @@ TEST(BackdropCompose, ColumnChangeRecomposesWithoutRescaling) {
     EXPECT_EQ(cache.h, 40);
     EXPECT_EQ(cache.pix.size(), smaller.size());
     EXPECT_EQ(cache.key, 0);
+}
+
+TEST(BackdropCompose, WarmCacheGivesTheColdPicture) {
+    // Whatever the cache kept from earlier frames, each frame equals the one a new
+    // cache paints from scratch.
+    backdropSource landscape{"paysage", shared(gradientPicture(90, 70)), shared(solidPicture(64, 60, 240, 230, 210))};
+    backdropSource user = userBackdrop("0123456789abcdef", gradientPicture(50, 80));
+    struct step {
+        const backdropSource* src;
+        int w, h;
+        bool bgr;
+        float day, left, right;
+    };
+    const step steps[] = {
+        {&landscape, 130, 90, false, 1, 40, 90},  {&landscape, 130, 90, false, 0, 40, 90},
+        {&landscape, 130, 90, false, 0.5f, 40, 90}, {&landscape, 131, 90, false, 0.5f, 40, 90},
+        {&landscape, 131, 90, true, 1, 30, 101},  {&user, 131, 90, true, 1, 30, 101},
+        {&user, 131, 90, true, 0, 30, 101},       {&user, 131, 90, true, 0.25f, 30, 101},
+        {&user, 64, 150, true, 0.25f, 10, 54},    {&landscape, 64, 150, true, 0, 10, 54},
+    };
+    backdropCache warm;
+    for (const step& c : steps) {
+        SCOPED_TRACE(::testing::Message() << c.src->id << " " << c.w << "x" << c.h << " bgr " << c.bgr << " day "
+                                          << c.day);
+        std::vector<std::uint8_t> got(static_cast<std::size_t>(c.w) * c.h * 4), want(got.size());
+        ASSERT_TRUE(warm.paint(c.src, got, c.w * 4, c.w, c.h, c.bgr, c.day, c.left, c.right));
+        backdropCache cold;
+        ASSERT_TRUE(cold.paint(c.src, want, c.w * 4, c.w, c.h, c.bgr, c.day, c.left, c.right));
+        EXPECT_EQ(got, want);
+    }
+
+    // A break by day never scales the night picture, nor a night break the day one.
+    backdropCache day, night;
+    std::vector<std::uint8_t> dst(frameW * frameH * 4);
+    ASSERT_TRUE(day.paint(&landscape, dst, frameW * 4, frameW, frameH, false, 1, colLeft, colRight));
+    ASSERT_TRUE(night.paint(&landscape, dst, frameW * 4, frameW, frameH, false, 0, colLeft, colRight));
+    EXPECT_TRUE(day.dayReady && !day.nightReady && day.night.empty());
+    EXPECT_TRUE(night.nightReady && !night.dayReady && night.day.empty());
 }
 
 TEST(BackdropPaint, PaddedRowsKeepTheirPadding) {
