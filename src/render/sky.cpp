@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
-#include "render/row_bands.hpp"
 #include "render/pixel_copy.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "render/row_bands.hpp"
+#include "render/sky_glow.hpp"
 
 namespace kalmeo {
 
@@ -50,22 +48,6 @@ const skyTables tables = buildTables();
 
 rgbF mix(rgbF a, rgbF b, float f) { return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f}; }
 
-inline std::uint8_t toByte(float c, float dither) {
-    const float v = c * 255.0f + dither;
-    if (v >= 255.0f) return 255;
-    if (v <= 0.0f) return 0;
-    return static_cast<std::uint8_t>(v);
-}
-
-inline std::uint32_t packPixel(rgbF c, float dither, bool bgr) {
-    const std::uint32_t r = toByte(c.r, dither), g = toByte(c.g, dither), b = toByte(c.b, dither);
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(bgr ? b : r), static_cast<std::uint8_t>(g),
-                                   static_cast<std::uint8_t>(bgr ? r : b), 255};
-    std::uint32_t v;
-    std::memcpy(&v, bytes, 4);
-    return v;
-}
-
 // Repeats the first `filled` bytes of the row over the whole row by doubling copies.
 void repeatAlong(std::uint8_t* row, std::size_t filled, std::size_t rowBytes) {
     while (filled < rowBytes) {
@@ -76,46 +58,11 @@ void repeatAlong(std::uint8_t* row, std::size_t filled, std::size_t rowBytes) {
 }
 
 
-#if defined(__SSE2__)
-// The glow loop on blocks of four pixels [x, end), end a multiple of 4; the same
-// float operations in the same order as one pixel at a time, so the bytes agree.
-// A pixel outside a glow looks up the table's last entry, 0, which leaves it as it is.
-int glowBlocks(std::uint8_t* row, int x, int end, rgbF base, const float* dither, const std::array<glow, 2>& glows,
-               const float* invRx2, const float* dy2, bool bgr) {
-    const __m128 one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(1024.0f), lanes = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
-    const __m128 d = _mm_loadu_ps(dither), full = _mm_set1_ps(255.0f), zero = _mm_setzero_ps();
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    alignas(16) std::int32_t idx[4];
-    for (; x < end; x += 4) {
-        __m128 r = _mm_set1_ps(base.r), g = _mm_set1_ps(base.g), b = _mm_set1_ps(base.b);
-        const __m128 fx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), lanes);
-        for (int i = 0; i < 2; ++i) {
-            const glow& gl = glows[i];
-            const __m128 dx = _mm_sub_ps(fx, _mm_set1_ps(gl.cx));
-            const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dx, dx), _mm_set1_ps(invRx2[i])), _mm_set1_ps(dy2[i]));
-            if (_mm_movemask_ps(_mm_cmplt_ps(v, one)) == 0) continue;
-            _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(v, one), scale)));
-            const __m128 f =
-                _mm_setr_ps(gl.falloff[idx[0]], gl.falloff[idx[1]], gl.falloff[idx[2]], gl.falloff[idx[3]]);
-            const __m128 k = _mm_mul_ps(_mm_set1_ps(gl.strength), f);
-            r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gl.r), _mm_sub_ps(one, r)), k));
-            g = _mm_add_ps(g, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gl.g), _mm_sub_ps(one, g)), k));
-            b = _mm_add_ps(b, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gl.b), _mm_sub_ps(one, b)), k));
-        }
-        auto bytes = [&](__m128 c) {
-            return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(c, full), d), zero), full));
-        };
-        const __m128i ri = bytes(r), gi = bytes(g), bi = bytes(b);
-        const __m128i lo = bgr ? bi : ri, hi = bgr ? ri : bi;
-        const __m128i px =
-            _mm_or_si128(_mm_or_si128(lo, _mm_slli_epi32(gi, 8)), _mm_or_si128(_mm_slli_epi32(hi, 16), alpha));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), px);
-    }
-    return x;
-}
-#endif
 void fillPattern(std::uint8_t* row, int from, int to, const std::uint32_t* pattern) {
-    for (int x = from; x < to; ++x) std::memcpy(row + 4 * x, &pattern[x & 3], 4);
+    int x = from;
+    for (; x < to && (x & 3); ++x) std::memcpy(row + 4 * x, &pattern[x & 3], 4);
+    for (; x + 4 <= to; x += 4) std::memcpy(row + 4 * x, pattern, 16);
+    for (; x < to; ++x) std::memcpy(row + 4 * x, &pattern[x & 3], 4);
 }
 
 }  // namespace
@@ -142,11 +89,30 @@ std::array<glow, 2> skyGlows(float width, float height, float day, float glowX) 
               0.06f + 0.24f * d, b.r, b.g, b.b, tables.falloff3.data()}}};
 }
 
-void renderSkyRows(std::uint8_t* pix, int w, int h, int firstRow, int endRow, bool bgr, float day, float glowX) {
-    if (w < 1 || h < 1) return;
-    const auto glows = skyGlows(static_cast<float>(w), static_cast<float>(h), day, glowX);
-    float invRx2[2];
-    for (int i = 0; i < 2; ++i) invRx2[i] = 1.0f / (glows[i].rx * glows[i].rx);
+namespace {
+
+// The rows of one sky, with what all its rows share.
+class skyRows {
+public:
+    skyRows(int w, int h, bool bgr, float day, float glowX)
+        : w_(w), h_(h), bgr_(bgr), day_(day),
+          glows_(skyGlows(static_cast<float>(w), static_cast<float>(h), day, glowX)), lit_(glows_) {}
+
+    void paint(std::uint8_t* pix, int firstRow, int endRow) const;
+
+private:
+    int w_, h_;
+    bool bgr_;
+    float day_;
+    std::array<glow, 2> glows_;
+    skyGlowPainter lit_;
+};
+
+void skyRows::paint(std::uint8_t* pix, int firstRow, int endRow) const {
+    const int w = w_, h = h_;
+    const bool bgr = bgr_;
+    const float day = day_;
+    const auto& glows = glows_;
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
     const float fh = static_cast<float>(h);
 
@@ -166,7 +132,7 @@ void renderSkyRows(std::uint8_t* pix, int w, int h, int firstRow, int endRow, bo
         // The base colour with its four dither columns; a row no glow reaches is
         // that pattern repeated along the row.
         std::uint32_t pattern[4];
-        for (int x = 0; x < 4; ++x) pattern[x] = packPixel(base, dither[x], bgr);
+        for (int x = 0; x < 4; ++x) pattern[x] = skyPixel(base, dither[x], bgr);
         if (!touched) {
             const int lead = std::min(w, 4);
             std::memcpy(row, pattern, static_cast<std::size_t>(lead) * 4);
@@ -175,7 +141,7 @@ void renderSkyRows(std::uint8_t* pix, int w, int h, int firstRow, int endRow, bo
         }
 
         // Columns a glow may reach on this row, one pixel wider on each side than
-        // the ellipse so that the exact test below decides.
+        // the ellipse so that the exact test of each pixel decides.
         int xa = w, xb = 0;
         for (int i = 0; i < 2; ++i) {
             if (dy2[i] >= 1) continue;
@@ -183,40 +149,42 @@ void renderSkyRows(std::uint8_t* pix, int w, int h, int firstRow, int endRow, bo
             xa = std::min(xa, std::max(0, static_cast<int>(std::floor(glows[i].cx - half)) - 1));
             xb = std::max(xb, std::min(w, static_cast<int>(std::ceil(glows[i].cx + half)) + 1));
         }
-        xa = std::min(xa, w);  // glows wholly beside the image reach no column
+        xa = std::min(xa, w) & ~3;  // glows wholly beside the image reach no column; blocks of four
         xb = std::max(xb, xa);
-#if defined(__SSE2__)
-        xa &= ~3;  // blocks of four pixels line up with the dither pattern
-#endif
         // Outside the glows' columns the row is the base pattern.
         fillPattern(row, 0, xa, pattern);
         fillPattern(row, xb, w, pattern);
-        int x = xa;
-#if defined(__SSE2__)
-        x = glowBlocks(row, x, xb & ~3, base, dither, glows, invRx2, dy2, bgr);
-#endif
-        for (; x < xb; ++x) {
-            rgbF c = base;
-            const float fx = static_cast<float>(x) + 0.5f;
-            for (int i = 0; i < 2; ++i) {
-                const glow& g = glows[i];
-                const float dx = fx - g.cx;
-                const float v = dx * dx * invRx2[i] + dy2[i];
-                if (v < 1) {
-                    const float k = g.strength * g.falloff[static_cast<int>(v * 1024.0f)];
-                    c.r += g.r * (1 - c.r) * k;
-                    c.g += g.g * (1 - c.g) * k;
-                    c.b += g.b * (1 - c.b) * k;
-                }
-            }
-            const std::uint32_t p = packPixel(c, dither[x & 3], bgr);
-            std::memcpy(row + 4 * x, &p, 4);
-        }
+        lit_.paint(row, xa, xb, base, dither, dy2, bgr);
     }
 }
 
+}  // namespace
+
+void renderSkyRows(std::uint8_t* pix, int w, int h, int firstRow, int endRow, bool bgr, float day, float glowX) {
+    if (w < 1 || h < 1) return;
+    skyRows(w, h, bgr, day, glowX).paint(pix, firstRow, endRow);
+}
+
+namespace {
+
+// Up to this size one thread paints a sky: starting workers and sharing the
+// processor with them cost more than they save. Larger skies go in bands, so that
+// the first frame of a break comes sooner.
+constexpr long long oneThreadPixels = 2560LL * 1440;
+
+void inBands(int w, int h, const std::function<void(int first, int last)>& work) {
+    if (static_cast<long long>(w) * h <= oneThreadPixels)
+        work(0, h);
+    else
+        forEachBand(h, work);
+}
+
+}  // namespace
+
 void renderSky(std::uint8_t* pix, int w, int h, bool bgr, float day, float glowX) {
-    forEachBand(h, [&](int first, int last) { renderSkyRows(pix, w, h, first, last, bgr, day, glowX); });
+    if (w < 1 || h < 1) return;
+    const skyRows rows(w, h, bgr, day, glowX);
+    inBands(w, h, [&](int first, int last) { rows.paint(pix, first, last); });
 }
 
 int skyKey(float day) { return static_cast<int>(std::lround(std::clamp(day, 0.0f, 1.0f) * skyKeySteps)); }
@@ -235,7 +203,16 @@ void skyCache::paint(std::span<std::uint8_t> dst, int stride, int width, int hei
         bgr = bgrOrder;
         key = k;
         glowX = glowPlace;
-        renderSky(pix.data(), w, h, bgr, static_cast<float>(k) / skyKeySteps, glowX);
+        // Each band copies its rows out while they are fresh in the processor's cache.
+        const skyRows rows(w, h, bgr, static_cast<float>(k) / skyKeySteps, glowX);
+        inBands(w, h, [&](int first, int last) {
+            for (int y = first; y < last; y += 16) {
+                const int end = std::min(last, y + 16);
+                rows.paint(pix.data(), y, end);
+                copyPixels(pix, w, h, dst, stride, intersect(area, {0, y, w, end}));
+            }
+        });
+        return;
     }
     copyPixels(pix, w, h, dst, stride, area);
 }

@@ -39,7 +39,8 @@ std::array<glow, 2> skyGlows(float width, float height, float day, float glowX);
 
 // Rows firstRow ≤ y < endRow of a w × h sky with packed rows (stride 4 × w).
 void renderSkyRows(std::uint8_t* pix, int w, int h, int firstRow, int endRow, bool bgr, float day, float glowX);
-// All rows, in bands on worker threads; returns when every band is done.
+// All rows, in bands on worker threads when the sky is large; returns when every
+// band is done.
 void renderSky(std::uint8_t* pix, int w, int h, bool bgr, float day, float glowX);
 
 // Day factors are kept apart in this many steps.

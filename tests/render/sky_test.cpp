@@ -132,8 +132,40 @@ TEST(Sky, PixelsFollowTheGradientDitherAndGlows) {
     EXPECT_EQ(0, std::memcmp(pix.data(), pix.data() + 16, 16));
 }
 
+TEST(Sky, ScreensStayWithinOneStepOfTheFormula) {
+    // Where the glows change slowly along a row, the sky is drawn by straight lines
+    // between exact samples: no byte may stray by more than one step, and rows no
+    // glow reaches are exact.
+    struct screenCase {
+        int w, h;
+        float day, glowX;
+    };
+    for (const auto& c : {screenCase{1920, 1080, 1, 0.86f}, screenCase{1920, 1080, 0, 0.86f},
+                          screenCase{1366, 768, 0.5f, 0.2f}, screenCase{1080, 1920, 1, 0.9f},
+                          screenCase{800, 600, 0.25f, 1.1f}, screenCase{2560, 1080, 1, 0.5f}}) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " day " << c.day << " glow " << c.glowX);
+        const auto got = rendered(c.w, c.h, true, c.day, c.glowX), want = referenceSky(c.w, c.h, true, c.day, c.glowX);
+        int worst = 0;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            worst = std::max(worst, std::abs(got[i] - want[i]));
+            differing += got[i] != want[i];
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(differing, 0u);  // the lines are in use
+        const auto glows = skyGlows(static_cast<float>(c.w), static_cast<float>(c.h), c.day, c.glowX);
+        for (int y = 0; y < c.h; ++y) {
+            const float fy = static_cast<float>(y) + 0.5f;
+            if (std::abs(fy - glows[0].cy) < glows[0].ry || std::abs(fy - glows[1].cy) < glows[1].ry) continue;
+            const std::size_t at = static_cast<std::size_t>(y) * c.w * 4;
+            ASSERT_EQ(0, std::memcmp(got.data() + at, want.data() + at, static_cast<std::size_t>(c.w) * 4)) << y;
+        }
+    }
+}
+
 TEST(Sky, BandsGiveTheSameSkyAsOneSweep) {
-    for (auto [w, h] : std::vector<std::pair<int, int>>{{3, 5}, {130, 700}, {257, 129}}) {
+    // Large skies are painted in bands on worker threads.
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{3, 5}, {130, 700}, {257, 129}, {2600, 1450}}) {
         std::vector<std::uint8_t> serial(static_cast<std::size_t>(w) * h * 4);
         renderSkyRows(serial.data(), w, h, 0, h, true, 0.3f, 0.7f);
         EXPECT_EQ(rendered(w, h, true, 0.3f, 0.7f), serial) << w << "x" << h;
@@ -189,6 +221,39 @@ TEST(Sky, CacheKeysAndCopies) {
     cache.paint(small, 40, 10, 10, true, 1, 0.5f);
     EXPECT_EQ(cache.pix.size(), small.size());
     EXPECT_EQ(small, rendered(10, 10, true, 1, 0.5f));
+}
+
+TEST(Sky, WarmCacheGivesTheColdSky) {
+    // Whatever the cache kept from earlier frames, each paint equals a new cache's.
+    struct step {
+        int w, h;
+        bool bgr;
+        float day, glowX;
+    };
+    const step steps[] = {{640, 360, true, 1, 0.86f},  {640, 360, true, 0, 0.86f},  {641, 360, true, 0, 0.86f},
+                          {641, 361, false, 0, 0.86f}, {641, 361, false, 1, 0.2f},  {360, 640, false, 1, 0.2f},
+                          {360, 640, false, 0.5f, 0.2f}};
+    skyCache warm;
+    for (const step& c : steps) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " bgr " << c.bgr << " day " << c.day);
+        std::vector<std::uint8_t> got(static_cast<std::size_t>(c.w) * c.h * 4), want(got.size());
+        warm.paint(got, c.w * 4, c.w, c.h, c.bgr, c.day, c.glowX);
+        skyCache cold;
+        cold.paint(want, c.w * 4, c.w, c.h, c.bgr, c.day, c.glowX);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(got, rendered(c.w, c.h, c.bgr, c.day, c.glowX));
+    }
+    // A miss copies out only the area asked for.
+    std::vector<std::uint8_t> dst(640 * 360 * 4, 0xAB);
+    skyCache cache;
+    cache.paint(dst, 640 * 4, 640, 360, true, 1, 0.86f, {10, 20, 30, 200});
+    const auto sky = rendered(640, 360, true, 1, 0.86f);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 640 + x) * 4;
+            const bool inside = x >= 10 && x < 30 && y >= 20 && y < 200;
+            ASSERT_EQ(dst[i], inside ? sky[i] : 0xAB) << x << "," << y;
+        }
 }
 
 TEST(Sky, PaintersPaintTheSky) {
