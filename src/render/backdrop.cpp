@@ -122,44 +122,67 @@ void horizontalPass(const std::uint8_t* row, const columnTaps& taps, int w, bool
     }
 }
 
-// Fills out (w × h × 4 bytes, reused when it already has that size).
-void coverScaleInto(const rgbaImage& pic, int w, int h, bool bgr, std::vector<std::uint8_t>& out) {
-    const std::size_t size = static_cast<std::size_t>(w) * h * 4;
-    out.resize(size);
-    if (pic.width < 1 || pic.height < 1 || pic.pix.size() < static_cast<std::size_t>(pic.width) * pic.height * 4) {
-        std::fill(out.begin(), out.end(), 0);
-        return;
-    }
-    double s = std::max(static_cast<double>(w) / pic.width, static_cast<double>(h) / pic.height);
-    const sourceSpan sx = centredSpan(pic.width, w / s);
-    const sourceSpan sy = centredSpan(pic.height, h / s);
-    const int spanPixels = sx.last - sx.first;
-
-    columnTaps taps;
-    taps.offset.resize(static_cast<std::size_t>(w));
-    taps.wts.resize(static_cast<std::size_t>(w) * 8);
-    for (int i = 0; i < w; ++i) {
-        int index;
-        unsigned wt;
-        samplePosition(sx, w, i, index, wt);
-        taps.offset[i] = (index - sx.first) * 4;
-        for (int c = 0; c < 4; ++c) {
-            taps.wts[8 * i + c] = static_cast<std::uint16_t>(256 - wt);
-            taps.wts[8 * i + 4 + c] = static_cast<std::uint16_t>(wt);
+// A picture scaled to cover a w × h screen, made row by row.
+class coverScaler {
+public:
+    coverScaler(const rgbaImage& pic, int w, int h, bool bgr) : pic_(pic), w_(w), h_(h), bgr_(bgr) {
+        valid_ = pic.width >= 1 && pic.height >= 1 &&
+                 pic.pix.size() >= static_cast<std::size_t>(pic.width) * pic.height * 4;
+        if (!valid_) return;
+        double s = std::max(static_cast<double>(w) / pic.width, static_cast<double>(h) / pic.height);
+        sx_ = centredSpan(pic.width, w / s);
+        sy_ = centredSpan(pic.height, h / s);
+        taps_.offset.resize(static_cast<std::size_t>(w));
+        taps_.wts.resize(static_cast<std::size_t>(w) * 8);
+        for (int i = 0; i < w; ++i) {
+            int index;
+            unsigned wt;
+            samplePosition(sx_, w, i, index, wt);
+            taps_.offset[i] = (index - sx_.first) * 4;
+            for (int c = 0; c < 4; ++c) {
+                taps_.wts[8 * i + c] = static_cast<std::uint16_t>(256 - wt);
+                taps_.wts[8 * i + 4 + c] = static_cast<std::uint16_t>(wt);
+            }
         }
     }
 
-    forEachBand(h, [&](int firstRow, int lastRow) {
-        std::vector<std::uint8_t> blended(static_cast<std::size_t>(spanPixels + 1) * 4);
-        for (int y = firstRow; y < lastRow; ++y) {
+    // Rows first ≤ y < last into out, the whole w × h × 4 picture; black when the
+    // picture has no pixels. blended is the caller's room for one source row.
+    void rows(int first, int last, std::uint8_t* out, std::vector<std::uint8_t>& blended) const {
+        const std::size_t rowBytes = static_cast<std::size_t>(w_) * 4;
+        if (!valid_) {
+            std::fill(out + first * rowBytes, out + last * rowBytes, std::uint8_t{0});
+            return;
+        }
+        const int spanPixels = sx_.last - sx_.first;
+        blended.resize(static_cast<std::size_t>(spanPixels + 1) * 4);
+        for (int y = first; y < last; ++y) {
             int index;
             unsigned wy;
-            samplePosition(sy, h, y, index, wy);
-            int next = std::min(index + 1, sy.last - 1);
-            verticalPass(pic.row(index) + 4 * sx.first, pic.row(next) + 4 * sx.first, wy, spanPixels,
+            samplePosition(sy_, h_, y, index, wy);
+            int next = std::min(index + 1, sy_.last - 1);
+            verticalPass(pic_.row(index) + 4 * sx_.first, pic_.row(next) + 4 * sx_.first, wy, spanPixels,
                          blended.data());
-            horizontalPass(blended.data(), taps, w, bgr, out.data() + static_cast<std::size_t>(y) * w * 4);
+            horizontalPass(blended.data(), taps_, w_, bgr_, out + y * rowBytes);
         }
+    }
+
+private:
+    const rgbaImage& pic_;
+    int w_, h_;
+    bool bgr_;
+    bool valid_ = false;
+    sourceSpan sx_{0, 1}, sy_{0, 1};
+    columnTaps taps_;
+};
+
+// Fills out (w × h × 4 bytes, reused when it already has that size).
+void coverScaleInto(const rgbaImage& pic, int w, int h, bool bgr, std::vector<std::uint8_t>& out) {
+    out.resize(static_cast<std::size_t>(w) * h * 4);
+    const coverScaler scaler(pic, w, h, bgr);
+    forEachBand(h, [&](int firstRow, int lastRow) {
+        std::vector<std::uint8_t> blended;
+        scaler.rows(firstRow, lastRow, out.data(), blended);
     });
 }
 
@@ -356,35 +379,24 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
     const int k = static_cast<int>(std::round(clamp01(dayFactor) * backdropKeySteps));
     // Only the pictures this factor shows are scaled: a break is all day or all night.
     const unsigned b = dayWeight(k);
-    if ((b > 0 || darkNight) && !dayReady) {
-        coverScaleInto(*source->day, w, h, bgr, day);
-        dayReady = true;
-    }
-    if (b < 256 && !darkNight && !nightReady) {
-        coverScaleInto(*source->night, w, h, bgr, night);
-        nightReady = true;
-    }
-    if (k != key || left != col[0] || right != col[1]) {
-        key = k;
-        col[0] = left;
-        col[1] = right;
-        compose(static_cast<float>(k) / backdropKeySteps, left, right);
+    const bool needDay = b > 0 || darkNight, needNight = b < 256 && !darkNight;
+    const bool scaleDay = needDay && !dayReady, scaleNight = needNight && !nightReady;
+    if (!scaleDay && !scaleNight && k == key && left == col[0] && right == col[1]) {
+        copyPixels(pix, w, h, dst, stride, area);
+        return true;
     }
 
-    copyPixels(pix, w, h, dst, stride, area);
-    return true;
-}
-
-void backdropCache::compose(float dayFactor, float left, float right) {
     const std::size_t size = static_cast<std::size_t>(w) * h * 4;
-    if (w < 1 || h < 1) return;
-    const float a = smoothstep(clamp01(dayFactor));
-    composeParams p{};
-    p.b = static_cast<unsigned>(256.0f * a);
-    const bool needDay = p.b > 0 || darkNight, needNight = p.b < 256 && !darkNight;
-    if ((needDay && (!dayReady || day.size() != size)) || (needNight && (!nightReady || night.size() != size))) return;
-    if (pix.size() != size) pix.assign(size, 0);
+    if (scaleDay) day.resize(size);
+    if (scaleNight) night.resize(size);
+    const std::optional<coverScaler> dayScaler =
+        scaleDay ? std::optional<coverScaler>(std::in_place, *source->day, w, h, bgr) : std::nullopt;
+    const std::optional<coverScaler> nightScaler =
+        scaleNight ? std::optional<coverScaler>(std::in_place, *source->night, w, h, bgr) : std::nullopt;
 
+    const float a = smoothstep(clamp01(static_cast<float>(k) / backdropKeySteps));
+    composeParams p{};
+    p.b = b;
     // Bright by day, like the picture itself; dimmer at night.
     const float m = 0.94f - 0.14f * a;
     p.l = 0.14f + 0.1f * a;
@@ -399,37 +411,57 @@ void backdropCache::compose(float dayFactor, float left, float right) {
         qx[x] = d * d;
     }
     const darkening dark(bgr);
-    const blendKind kind = p.b == 256 ? blendKind::dayOnly
-                           : p.b == 0 ? (darkNight ? blendKind::darkOnly : blendKind::nightOnly)
-                                      : (darkNight ? blendKind::mixedDark : blendKind::mixed);
+    const blendKind kind = b == 256 ? blendKind::dayOnly
+                           : b == 0 ? (darkNight ? blendKind::darkOnly : blendKind::nightOnly)
+                                    : (darkNight ? blendKind::mixedDark : blendKind::mixed);
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    auto blend = [&](int y, const std::uint16_t* f) {
+        const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
+        const std::uint8_t* n = needNight ? night.data() + at : nullptr;
+        const std::uint8_t* d = needDay ? day.data() + at : nullptr;
+        std::uint8_t* out = pix.data() + at;
+        switch (kind) {
+            case blendKind::nightOnly: blendRow<blendKind::nightOnly>(n, d, f, w, b, dark, out); break;
+            case blendKind::darkOnly: blendRow<blendKind::darkOnly>(n, d, f, w, b, dark, out); break;
+            case blendKind::dayOnly: blendRow<blendKind::dayOnly>(n, d, f, w, b, dark, out); break;
+            case blendKind::mixed: blendRow<blendKind::mixed>(n, d, f, w, b, dark, out); break;
+            case blendKind::mixedDark: blendRow<blendKind::mixedDark>(n, d, f, w, b, dark, out); break;
+        }
+    };
 
-    forEachBand(h, [&](int firstRow, int lastRow) {
+    // Rows y and h − 1 − y lie equally far from the middle row, so they share
+    // their darkening factors: the bands go over such pairs. Each stretch of rows
+    // is scaled, composed and copied out while it is fresh in the processor's cache.
+    forEachBand((h + 1) / 2, [&](int firstPair, int lastPair) {
         std::vector<std::uint16_t> f(static_cast<std::size_t>(w));
-        bool plainRow = false;
-        for (int y = firstRow; y < lastRow; ++y) {
-            float ty = (y + 0.5f - cy) / ry;
-            float qy = ty * ty;
-            if (qy >= 1.0f) {
-                // The ellipse does not reach this row: one factor for all of it.
-                if (!plainRow) std::fill(f.begin(), f.end(), static_cast<std::uint16_t>(p.plain));
-                plainRow = true;
-            } else {
-                factorRow(qx.data(), qy, w, p, f.data());
-                plainRow = false;
+        std::vector<std::uint8_t> blended;
+        for (int p0 = firstPair; p0 < lastPair; p0 += 8) {
+            const int p1 = std::min(lastPair, p0 + 8);
+            const int m0 = std::max(h - p1, p1), m1 = h - p0;  // the mirrored rows not in [p0, p1)
+            for (auto [from, to] : {std::pair{p0, p1}, std::pair{m0, m1}}) {
+                if (from >= to) continue;
+                if (dayScaler) dayScaler->rows(from, to, day.data(), blended);
+                if (nightScaler) nightScaler->rows(from, to, night.data(), blended);
             }
-            const std::size_t at = static_cast<std::size_t>(y) * w * 4;
-            const std::uint8_t* n = needNight ? night.data() + at : nullptr;
-            const std::uint8_t* d = needDay ? day.data() + at : nullptr;
-            std::uint8_t* out = pix.data() + at;
-            switch (kind) {
-                case blendKind::nightOnly: blendRow<blendKind::nightOnly>(n, d, f.data(), w, p.b, dark, out); break;
-                case blendKind::darkOnly: blendRow<blendKind::darkOnly>(n, d, f.data(), w, p.b, dark, out); break;
-                case blendKind::dayOnly: blendRow<blendKind::dayOnly>(n, d, f.data(), w, p.b, dark, out); break;
-                case blendKind::mixed: blendRow<blendKind::mixed>(n, d, f.data(), w, p.b, dark, out); break;
-                case blendKind::mixedDark: blendRow<blendKind::mixedDark>(n, d, f.data(), w, p.b, dark, out); break;
+            for (int y = p0; y < p1; ++y) {
+                const float ty = (y + 0.5f - cy) / ry, qy = ty * ty;
+                if (qy >= 1.0f)
+                    std::fill(f.begin(), f.end(), static_cast<std::uint16_t>(p.plain));  // beyond the ellipse
+                else
+                    factorRow(qx.data(), qy, w, p, f.data());
+                blend(y, f.data());
+                if (h - 1 - y >= m0) blend(h - 1 - y, f.data());
             }
+            copyPixels(pix, w, h, dst, stride, intersect(area, {0, p0, w, p1}));
+            if (m0 < m1) copyPixels(pix, w, h, dst, stride, intersect(area, {0, m0, w, m1}));
         }
     });
+    dayReady = dayReady || scaleDay;
+    nightReady = nightReady || scaleNight;
+    key = k;
+    col[0] = left;
+    col[1] = right;
+    return true;
 }
 
 }  // namespace kalmeo

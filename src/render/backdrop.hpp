@@ -72,12 +72,10 @@ struct backdropCache {
 
     // Paints the backdrop into dst (rows of stride bytes); a null source means the
     // built-in one. False, with nothing touched, when there is nothing to show.
-    // Only the pixels inside area are written.
+    // Only the pixels inside area are written. Composing blends night and day into
+    // pix and darkens it round the column [left, right].
     bool paint(const backdropSource* source, std::span<std::uint8_t> dst, int stride, int width, int height,
                bool bgrOrder, float dayFactor, float left, float right, pixelBox area = allPixels);
-
-    // Blends night and day into pix and darkens it round the column [left, right].
-    void compose(float dayFactor, float left, float right);
 };
 
 // Number of day-factor steps kept apart by the cache.

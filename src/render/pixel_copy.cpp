@@ -19,8 +19,8 @@ void copyPixels(std::span<const std::uint8_t> src, int w, int h, std::span<std::
     for (int y = box.y0; y < box.y1; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + offset;
         const std::size_t from = static_cast<std::size_t>(y) * rowBytes + offset;
-        if (at + bytes > dst.size() || from + bytes > src.size()) break;
-        std::memcpy(dst.data() + at, src.data() + from, bytes);
+        if (at >= dst.size() || from + bytes > src.size()) break;
+        std::memcpy(dst.data() + at, src.data() + from, std::min(bytes, dst.size() - at));  // cut where dst ends
     }
 }
 

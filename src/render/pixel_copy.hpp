@@ -8,8 +8,8 @@
 namespace kalmeo {
 
 // Copies the pixels of src inside area to the same place in dst (rows of stride
-// bytes). A packed destination and a whole area make one copy; rows that would
-// run past the end of dst are left out.
+// bytes). A packed destination and a whole area make one copy; the copy stops
+// where dst ends, whatever the area.
 void copyPixels(std::span<const std::uint8_t> src, int w, int h, std::span<std::uint8_t> dst, int stride,
                 pixelBox area);
 
