@@ -112,8 +112,9 @@ void skyRebuild(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-// The CPU column counts every worker's time.
-BENCHMARK(skyRebuild)->Args({1920, 1080})->MeasureProcessCPUTime()->UseRealTime();
+// The CPU column counts every worker's time (a sky larger than 2560 × 1440 is
+// painted in bands on several threads).
+BENCHMARK(skyRebuild)->Args({1920, 1080})->Args({3840, 2160})->MeasureProcessCPUTime()->UseRealTime();
 
 // The sky's work on one thread, whatever the machine's load.
 void skyRowsOneThread(benchmark::State& state) {

@@ -95,11 +95,14 @@ struct columnTaps {
 // One output row from a blended source row; channels swapped when bgr.
 void horizontalPass(const std::uint8_t* row, const columnTaps& taps, int w, bool bgr, std::uint8_t* out) {
     int x = 0;
+    // Held here: stores through out could alias the vectors' own pointers otherwise.
+    const int* offset = taps.offset.data();
+    const std::uint16_t* wts = taps.wts.data();
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
     auto one = [&](int i) {
-        __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps.offset[i])), zero);
-        __m128i m = _mm_mullo_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.wts.data() + 8 * i)));
+        __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[i])), zero);
+        __m128i m = _mm_mullo_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(wts + 8 * i)));
         return _mm_add_epi16(m, _mm_srli_si128(m, 8));  // low four lanes: left + right
     };
     auto two = [&](int i) {
@@ -115,8 +118,8 @@ void horizontalPass(const std::uint8_t* row, const columnTaps& taps, int w, bool
 #endif
     const int order[4] = {bgr ? 2 : 0, 1, bgr ? 0 : 2, 3};
     for (; x < w; ++x) {
-        const std::uint8_t* p = row + taps.offset[x];
-        unsigned wa = taps.wts[8 * x], wb = taps.wts[8 * x + 4];
+        const std::uint8_t* p = row + offset[x];
+        unsigned wa = wts[8 * x], wb = wts[8 * x + 4];
         for (int c = 0; c < 4; ++c)
             out[4 * x + c] = static_cast<std::uint8_t>((p[order[c]] * wa + p[4 + order[c]] * wb + 128) >> 8);
     }
