@@ -140,7 +140,7 @@ BENCHMARK(framePieceSky);
 void framePieceStars(benchmark::State& state) {
     screen s(1920, 1080);
     std::int64_t i = 0;
-    for (auto _ : state) drawStars(s.p, s.b, frameTime(i++), 1920, 1080, 1, 960, 274, 70, 0);
+    for (auto _ : state) drawStars(s.p, s.b.start, frameTime(i++), 1920, 1080, 1, 960, 274, 70, 0);
 }
 BENCHMARK(framePieceStars);
 
@@ -151,8 +151,8 @@ void framePieceMoonAndHalo(benchmark::State& state) {
     skyPlacement noClouds = at;
     noClouds.cloudFloor = -1e6f;  // the drifting clouds are measured on their own
     noClouds.sunR = 12;           // the sun and its cloud are left out: the moon and its halo remain
-    for (int k = 0; k < 3; ++k) drawSkyElements(s.p, s.b, frameTime(k), 1920, 1080, 1, 0, noClouds);
-    for (auto _ : state) drawSkyElements(s.p, s.b, frameTime(i++), 1920, 1080, 1, 0, noClouds);
+    for (int k = 0; k < 3; ++k) drawSkyElements(s.p, s.b.start, frameTime(k), 1920, 1080, 1, 0, noClouds);
+    for (auto _ : state) drawSkyElements(s.p, s.b.start, frameTime(i++), 1920, 1080, 1, 0, noClouds);
 }
 BENCHMARK(framePieceMoonAndHalo);
 
@@ -162,7 +162,7 @@ void framePieceClouds(benchmark::State& state) {
     breakState b = newBreakState(start, 5min, Card{});
     const skyPlacement at = placeSky(1920, 1080, 1, 960, 380, 204, 0);
     std::int64_t i = 0;
-    for (auto _ : state) drawClouds(p, b, start + 60s + 16ms * (i++ % 600), 1920, 1080, 1, 0, at);
+    for (auto _ : state) drawClouds(p, b.start, start + 60s + 16ms * (i++ % 600), 1920, 1080, 1, 0, at);
 }
 BENCHMARK(framePieceClouds);
 

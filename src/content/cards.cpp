@@ -6,7 +6,6 @@
 #include "base/random.hpp"
 #include "content/content_tables.hpp"
 #include "content/countries.hpp"
-#include "scheduling/config.hpp"
 
 namespace kalmeo {
 
@@ -19,13 +18,12 @@ std::string localDate(instant t) {
     return buf;
 }
 
-bool enabled(const Config& c, std::string_view id) {
-    if (!c.Categories) return false;
-    auto it = c.Categories->find(std::string(id));
-    return it != c.Categories->end() && it->second;
+bool enabled(const cardChoice& c, std::string_view id) {
+    auto it = c.Categories.find(std::string(id));
+    return it != c.Categories.end() && it->second;
 }
 
-Card drawFrom(cardPicker& p, const Config& c, const Country* home) {
+Card drawFrom(cardPicker& p, const cardChoice& c, const Country* home) {
     std::vector<Card> candidates = cardCandidates(c, home);
     if (candidates.empty()) return {};  // only when the built-in content failed to load
     std::vector<const Card*> fresh;
@@ -62,7 +60,7 @@ const std::vector<Card>& cards() {
     return c ? c->cards : none;
 }
 
-std::vector<Card> cardCandidates(const Config& c, const Country* home) {
+std::vector<Card> cardCandidates(const cardChoice& c, const Country* home) {
     std::vector<Card> out;
     for (const auto& card : cards())
         if (enabled(c, card.Category)) out.push_back(card);
@@ -72,8 +70,8 @@ std::vector<Card> cardCandidates(const Config& c, const Country* home) {
             for (const auto& card : pack->second.Cards)
                 if (enabled(c, card.Category)) out.push_back(card);
     }
-    if (enabled(c, "perso") && c.Custom)
-        for (const auto& message : *c.Custom) out.push_back({"perso", message, ""});
+    if (enabled(c, "perso"))
+        for (const auto& message : c.Custom) out.push_back({"perso", message, ""});
     if (out.empty()) out = cards();
     return out;
 }
@@ -85,7 +83,7 @@ std::pair<Card, bool> nationalDayCard(const Country* k, instant t) {
     return {Card{"fete", k->Day.Text, "Bonne fête !"}, true};
 }
 
-Card cardPicker::pick(Config c) {
+Card cardPicker::pick(const cardChoice& c) {
     const Country* home = homeCountry();
     instant t = clock ? clock() : now();
     if (auto [fete, isDay] = nationalDayCard(home, t); isDay) {
@@ -100,18 +98,18 @@ Card cardPicker::pick(Config c) {
     return card;
 }
 
-Card cardPicker::draw(const Config& c) { return drawFrom(*this, c, homeCountry()); }
+Card cardPicker::draw(const cardChoice& c) { return drawFrom(*this, c, homeCountry()); }
 
 bool cardPicker::seen(std::string_view text) const {
     return std::find(recent.begin(), recent.end(), text) != recent.end();
 }
 
-std::vector<categoryInfo> categoryInfos(const Config& c) {
+std::vector<categoryInfo> categoryInfos(const cardChoice& c) {
     std::vector<categoryInfo> out;
     for (const auto& row : categories) {
         categoryInfo info{std::string(row.ID), std::string(row.Label), 0, ""};
         if (row.ID == "perso") {
-            info.Cards = c.Custom ? static_cast<int>(c.Custom->size()) : 0;
+            info.Cards = static_cast<int>(c.Custom.size());
         } else {
             for (const auto& card : cards())
                 if (card.Category == row.ID && info.Cards++ == 0) info.Example = card.Text;

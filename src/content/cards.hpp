@@ -2,6 +2,7 @@
 // Card categories, the built-in card table and the choice of the card of each break.
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,7 +14,6 @@
 
 namespace kalmeo {
 
-struct Config;
 struct Country;
 
 struct category {
@@ -42,9 +42,16 @@ std::string_view cardHeading(std::string_view category);
 // amounts are left as "{{100}}" placeholders.
 const std::vector<Card>& cards();
 
-// The cards a draw chooses from for this configuration and home country, in order;
-// the whole built-in table when nothing is enabled.
-std::vector<Card> cardCandidates(const Config& c, const Country* home);
+// What the user chose for the cards: the categories switched on and their own
+// messages (the "perso" category).
+struct cardChoice {
+    std::map<std::string, bool> Categories;
+    std::vector<std::string> Custom;
+};
+
+// The cards a draw chooses from for this choice and home country, in order; the
+// whole built-in table when nothing is enabled.
+std::vector<Card> cardCandidates(const cardChoice& c, const Country* home);
 
 // The national-day card of the country at time t, and whether t (local date) is its national day.
 std::pair<Card, bool> nationalDayCard(const Country* k, instant t);
@@ -57,8 +64,8 @@ struct cardPicker {
 
     // The card of a break: the national-day card on the first break of that day,
     // otherwise a drawn card with its euro amounts in the home country's money.
-    Card pick(Config c);
-    Card draw(const Config& c);
+    Card pick(const cardChoice& c);
+    Card draw(const cardChoice& c);
     bool seen(std::string_view text) const;
 };
 
@@ -71,7 +78,7 @@ struct categoryInfo {
     bool operator==(const categoryInfo&) const = default;
 };
 
-std::vector<categoryInfo> categoryInfos(const Config& c);
+std::vector<categoryInfo> categoryInfos(const cardChoice& c);
 void to_json(ojson& j, const categoryInfo& v);
 
 }  // namespace kalmeo

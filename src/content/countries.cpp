@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "base/text.hpp"
-#include "scheduling/config.hpp"
 
 namespace kalmeo {
 
@@ -182,8 +181,8 @@ std::string detectedCountry() {
     return c.code;
 }
 
-void setHome(const Config& c) {
-    const Country* k = countryByCode(c.Country);
+void setHome(std::string_view code) {
+    const Country* k = countryByCode(code);
     homeIndex.store(k ? static_cast<int>(k - countries().data()) : -1);
 }
 

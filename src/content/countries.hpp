@@ -10,8 +10,6 @@
 
 namespace kalmeo {
 
-struct Config;
-
 struct currency {
     std::string Name;  // written after the amount
     double Factor;     // units per euro
@@ -54,7 +52,8 @@ void setCountryDetector(std::function<std::string()> detector);
 // The detected code in upper case, detected again at most every 5 seconds.
 std::string detectedCountry();
 
-void setHome(const Config& c);
+// Publishes the configured home country: a code, or empty for the detected one.
+void setHome(std::string_view code);
 const Country* homeCountry();
 const Country* sunPlace(instant t);
 

@@ -10,11 +10,11 @@
 #include "content/questions.hpp"
 #include "overlay/character.hpp"
 #include "overlay/text_fit.hpp"
-#include "overlay/typography.hpp"
 #include "render/frame.hpp"
 #include "render/pictures.hpp"
 #include "render/shadowed_text.hpp"
 #include "render/sky_scene.hpp"
+#include "render/typography.hpp"
 
 namespace kalmeo {
 
@@ -387,8 +387,8 @@ void drawBreak(painter& p, breakState& state, instant now, bool allowSkip, float
     if (!photo) {
         const skyPlacement at = placeSky(w, h, u, L.cx, L.half, L.ringTop, L.day);
         q.sky(L.day, at.sunX / w);
-        drawStars(q, state, now, w, h, u, L.cx, L.cy, L.r, L.day);
-        drawSkyElements(q, state, now, w, h, u, L.day, at);
+        drawStars(q, state.start, now, w, h, u, L.cx, L.cy, L.r, L.day);
+        drawSkyElements(q, state.start, now, w, h, u, L.day, at);
     }
 
     if (state.character) drawCharacter(q, state, now, w, h, u, L.e);

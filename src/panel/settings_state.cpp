@@ -5,6 +5,7 @@
 #include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "base/text.hpp"
+#include "content/cards.hpp"
 #include "content/countries.hpp"
 #include "content/questions.hpp"
 #include "quiz/learning.hpp"
@@ -86,7 +87,7 @@ ojson settingsState(const stateSources& from) {
     doc["config"] = ojson::parse(configText(cfg));
     doc["autostart"] = from.host.autostartEnabled();
     doc["status"] = status;
-    doc["categories"] = categoryInfos(cfg);
+    doc["categories"] = categoryInfos(cardChoiceOf(cfg));
     doc["quiz_themes"] = quizThemeInfos();
     doc["progression"] = loadProgressView(from.now, from.dataDir);
     doc["install"] = currentInstallInfo(from.system);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "scheduling/config.hpp"
+#include "base/config_dir.hpp"
 
 namespace kalmeo {
 

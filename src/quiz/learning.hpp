@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/config_dir.hpp"
 #include "base/time.hpp"
 #include "content/questions.hpp"
 #include "quiz/gains.hpp"
 #include "quiz/picker.hpp"
 #include "quiz/progress.hpp"
-#include "scheduling/config.hpp"
 
 namespace kalmeo {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/config_dir.hpp"
 #include "base/json_text.hpp"
 #include "base/time.hpp"
 #include "quiz/gains.hpp"
-#include "scheduling/config.hpp"
 
 namespace kalmeo {
 

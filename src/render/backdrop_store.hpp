@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/config_dir.hpp"
 #include "base/result.hpp"
 #include "render/backdrop.hpp"
 #include "render/image.hpp"
 #include "render/picture_resize.hpp"
-#include "scheduling/config.hpp"
 
 namespace kalmeo {
 

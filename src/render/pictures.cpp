@@ -5,10 +5,10 @@
 #include "base/assets.hpp"
 #include "base/json_text.hpp"
 #include "base/text.hpp"
-#include "overlay/typography.hpp"
 #include "render/frame.hpp"
 #include "render/shadowed_text.hpp"
 #include "render/sprite.hpp"
+#include "render/typography.hpp"
 
 namespace kalmeo {
 

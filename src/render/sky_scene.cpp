@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "overlay/break_state.hpp"
 #include "render/moon_halo.hpp"
 #include "render/pcg.hpp"
 #include "render/sprite.hpp"
@@ -17,11 +16,11 @@ float smoothstep(float a) { return (3 - 2 * a) * a * a; }
 
 rectF around(float x, float y, float radius) { return {x - radius, y - radius, 2 * radius, 2 * radius}; }
 
-double elapsedSeconds(const breakState& state, instant now) { return toSeconds(now - state.start); }
+double elapsedSeconds(instant start, instant now) { return toSeconds(now - start); }
 
 // The generator of one break: the same draws in every frame and on every monitor.
-pcgDxsm breakGenerator(const breakState& state, std::uint64_t seed) {
-    return pcgDxsm(static_cast<std::uint64_t>(state.start.nanos()), seed);
+pcgDxsm breakGenerator(instant start, std::uint64_t seed) {
+    return pcgDxsm(static_cast<std::uint64_t>(start.nanos()), seed);
 }
 
 void drawMoon(painter& p, float scale, float day, const skyPlacement& at) {
@@ -64,15 +63,15 @@ skyPlacement placeSky(float width, float height, float scale, float centreX, flo
     return at;
 }
 
-void drawStars(painter& p, const breakState& state, instant now, float width, float height, float scale,
+void drawStars(painter& p, instant start, instant now, float width, float height, float scale,
                float centreX, float ringCentreY, float ringRadius, float day) {
     const float night = (1 - day) * (1 - day);
     if (night < 0.02f) return;
     const float s = scale;
     const int count = std::clamp(static_cast<int>(height * width / (26000 * s * s)), 30, 140);
-    const double t = elapsedSeconds(state, now);
+    const double t = elapsedSeconds(start, now);
     const float keepOut = ringRadius + 40 * s;
-    pcgDxsm rng = breakGenerator(state, starSeed);
+    pcgDxsm rng = breakGenerator(start, starSeed);
     for (int i = 0; i < count; ++i) {
         const float x = rng.nextFloat() * width;
         const float f2 = rng.nextFloat(), f3 = rng.nextFloat();
@@ -90,14 +89,14 @@ void drawStars(painter& p, const breakState& state, instant now, float width, fl
     }
 }
 
-void drawSkyElements(painter& p, const breakState& state, instant now, float width, float height, float scale,
+void drawSkyElements(painter& p, instant start, instant now, float width, float height, float scale,
                      float day, const skyPlacement& place) {
     drawMoon(p, scale, day, place);
     drawSunSprite(p, height, scale, place);
-    drawClouds(p, state, now, width, height, scale, day, place);
+    drawClouds(p, start, now, width, height, scale, day, place);
 }
 
-void drawClouds(painter& p, const breakState& state, instant now, float width, float height, float scale, float day,
+void drawClouds(painter& p, instant start, instant now, float width, float height, float scale, float day,
                 const skyPlacement& place) {
     sprite* cloud = loadSprite("assets/ciel/nuage.png");
     if (!cloud || cloud->img.width < 1) return;
@@ -108,8 +107,8 @@ void drawClouds(painter& p, const breakState& state, instant now, float width, f
     // Greyish blue and half transparent at night, white and nearly opaque by day.
     const std::uint32_t tint = channel(0.34f + 0.52f * v) << 24 | channel(0.36f + 0.64f * v) << 16 |
                                channel(0.40f + 0.60f * v) << 8 | channel(0.58f + 0.42f * v);
-    const double t = elapsedSeconds(state, now);
-    pcgDxsm rng = breakGenerator(state, cloudSeed);
+    const double t = elapsedSeconds(start, now);
+    pcgDxsm rng = breakGenerator(start, cloudSeed);
 
     const float base = std::min(0.2f * W, 420 * s);
     for (int i = 0; i < 2; ++i) {

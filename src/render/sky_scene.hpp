@@ -7,8 +7,6 @@
 
 namespace kalmeo {
 
-struct breakState;
-
 struct skyPlacement {
     float moonX = 0;
     float moonY = 0;
@@ -25,14 +23,15 @@ struct skyPlacement {
 skyPlacement placeSky(float width, float height, float scale, float centreX, float halfColumn, float ringTop,
                       float day);
 
-// Twinkling stars, the same field in every frame of a break; none near the ring.
-void drawStars(painter& p, const breakState& state, instant now, float width, float height, float scale,
+// Twinkling stars, the same field in every frame of the break that began at
+// start (its seed); none near the ring.
+void drawStars(painter& p, instant start, instant now, float width, float height, float scale,
                float centreX, float ringCentreY, float ringRadius, float day);
 
 // Moon, then sun, then clouds.
-void drawSkyElements(painter& p, const breakState& state, instant now, float width, float height, float scale,
+void drawSkyElements(painter& p, instant start, instant now, float width, float height, float scale,
                      float day, const skyPlacement& place);
-void drawClouds(painter& p, const breakState& state, instant now, float width, float height, float scale, float day,
+void drawClouds(painter& p, instant start, instant now, float width, float height, float scale, float day,
                 const skyPlacement& place);
 
 // The sun marker at the moving end of the countdown arc.

@@ -6,6 +6,7 @@
 #include "base/json_text.hpp"
 #include "base/random.hpp"
 #include "base/text.hpp"
+#include "content/cards.hpp"
 #include "content/countries.hpp"
 #include "content/ids.hpp"
 
@@ -65,6 +66,10 @@ Config sanitized(Config c) {
 duration randomInterval(const Config& c) {
     double u = uniform01();
     return fromMinutes(c.IntervalMin + (c.IntervalMax - c.IntervalMin) * u);
+}
+
+cardChoice cardChoiceOf(const Config& c) {
+    return {c.Categories.value_or(std::map<std::string, bool>{}), c.Custom.value_or(std::vector<std::string>{})};
 }
 
 namespace {
@@ -221,7 +226,7 @@ Config loadConfig(const fs::path& dir) {
         if (auto decoded = decodeConfig(file.bytes)) c = std::move(*decoded);
     }
     c = sanitized(std::move(c));
-    setHome(c);
+    setHome(c.Country);
     setCurrentJob(c.Job);
     return c;
 }

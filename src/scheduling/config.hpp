@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/config_dir.hpp"
 #include "base/result.hpp"
 #include "base/time.hpp"
 
 namespace kalmeo {
+
+struct cardChoice;
 
 struct Config {
     double IntervalMin = 30;
@@ -37,6 +40,8 @@ struct Config {
 Config defaultConfig();
 Config sanitized(Config c);
 duration randomInterval(const Config& c);
+// The card part of the settings, as the card picker reads it.
+cardChoice cardChoiceOf(const Config& c);
 
 // The JSON text of the file: keys in declaration order, two-space indent, final line feed.
 std::string configText(const Config& c);
@@ -45,7 +50,6 @@ std::string configText(const Config& c);
 result<Config> decodeConfig(std::string_view text);
 result<Config> decodeConfigOver(std::string_view text, Config base);
 
-std::filesystem::path configDir();  // the data directory; nothing is created
 std::filesystem::path configPath(const std::filesystem::path& dir = configDir());
 
 // Loads, sanitises and publishes the home country and job; never fails.

@@ -237,7 +237,7 @@ void App::startBreak(duration length, breakKind kind, windowId previousForegroun
     instant t = clock_();
     const Config& cfg = sched.cfg;
     auto b = std::make_unique<Break>();
-    b->state = newBreakState(t, length, picker.pick(cfg));
+    b->state = newBreakState(t, length, picker.pick(cardChoiceOf(cfg)));
     b->prevFg = previousForeground ? previousForeground : ports_.overlays->foregroundWindow();
     b->lastTop = t;
     b->state.character = cfg.Character;

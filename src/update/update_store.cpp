@@ -5,6 +5,7 @@
 #include "base/files.hpp"
 #include "base/json_text.hpp"
 #include "base/text.hpp"
+#include "scheduling/config.hpp"
 #include "update/http_get.hpp"
 #include "update/version.hpp"
 

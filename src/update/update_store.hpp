@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/config_dir.hpp"
 #include "base/time.hpp"
-#include "scheduling/config.hpp"
 #include "update/site.hpp"
 
 namespace kalmeo {
+
+struct Config;
 
 struct updateState {
     instant Checked;  // the time given to the call that made the last successful check

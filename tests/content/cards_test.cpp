@@ -7,17 +7,17 @@
 #include "content/content_fixtures.hpp"
 #include "content/ids.hpp"
 #include "content/questions.hpp"
+#include "scheduling/config.hpp"
 #include "test_support.hpp"
 
 namespace kalmeo {
 namespace {
 
-// A configuration with only the given categories enabled and the given messages.
-Config only(std::vector<std::string> enabled, std::vector<std::string> messages = {}) {
-    Config c;
-    c.Categories.emplace();
-    for (auto id : categoryIds) (*c.Categories)[std::string(id)] = false;
-    for (const auto& id : enabled) (*c.Categories)[id] = true;
+// A choice with only the given categories enabled and the given messages.
+cardChoice only(std::vector<std::string> enabled, std::vector<std::string> messages = {}) {
+    cardChoice c;
+    for (auto id : categoryIds) c.Categories[std::string(id)] = false;
+    for (const auto& id : enabled) c.Categories[id] = true;
     c.Custom = std::move(messages);
     return c;
 }
@@ -38,10 +38,10 @@ TEST(Categories, Headings) {
 
 TEST(CardPicker, NothingEnabledFallsBackToTheWholeTable) {
     testing::homeAndJob home("SN", "");
-    Config none = only({});
-    Config absent;  // no category map at all
-    Config emptyMessages = only({"perso"});
-    for (const Config* c : {&none, &absent, &emptyMessages}) {
+    cardChoice none = only({});
+    cardChoice absent = cardChoiceOf(Config{});  // no category map at all
+    cardChoice emptyMessages = only({"perso"});
+    for (const cardChoice* c : {&none, &absent, &emptyMessages}) {
         EXPECT_EQ(cardCandidates(*c, homeCountry()), cards());
         cardPicker p;
         Card drawn = p.draw(*c);
@@ -80,7 +80,7 @@ TEST(CardPicker, ASingleMessageComesEveryTime) {
 TEST(CardPicker, ThreeCandidatesNeverRepeatOnConsecutiveBreaks) {
     testing::homeAndJob home("", "");
     cardPicker p;
-    Config c = only({"perso"}, {"un", "deux", "trois"});
+    cardChoice c = only({"perso"}, {"un", "deux", "trois"});
     std::vector<std::string> shown;
     for (int i = 0; i < 30; ++i) {
         shown.push_back(p.pick(c).Text);
@@ -112,7 +112,7 @@ TEST(CardPicker, NationalDayCardOnceADayAndAgainAYearLater) {
     instant t;
     cardPicker p;
     p.clock = [&] { return t; };
-    Config c = only({"mouvement"});
+    cardChoice c = only({"mouvement"});
     const Card fete{"fete", countryByCode("SN")->Day.Text, "Bonne fête !"};
 
     t = utcInstant(2026, 4, 3, 23, 30);  // already 4 April at home
@@ -177,7 +177,7 @@ TEST(CardPicker, EuroAmountsInTheHomeCountrysMoney) {
 }
 
 TEST(CategoryInfo, CountsAndExamplesForThePanel) {
-    Config c = only({}, {"un", "deux", "trois"});
+    cardChoice c = only({}, {"un", "deux", "trois"});
     auto infos = categoryInfos(c);
     ASSERT_EQ(infos.size(), categories.size());
     int total = 0;

@@ -27,13 +27,11 @@ class homeAndJob {
 public:
     homeAndJob(std::string country, std::string job) {
         setCountryDetector([] { return std::string(); });
-        Config c;
-        c.Country = std::move(country);
-        setHome(c);
+        setHome(country);
         setCurrentJob(job);
     }
     ~homeAndJob() {
-        setHome(Config{});
+        setHome("");
         setCurrentJob("");
         setCountryDetector(nullptr);
     }

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "content/countries.hpp"
-#include "scheduling/config.hpp"
 #include "test_support.hpp"
 
 namespace kalmeo {
@@ -113,23 +112,20 @@ TEST(Countries, LivesInComparesTheZoneOffset) {
 
 TEST(Countries, HomeCountryIsConfiguredElseDetected) {
     testing::detectedCountryOverride mali("ml");
-    Config c = sanitized(defaultConfig());
-    setHome(c);
+    setHome("");
     ASSERT_NE(homeCountry(), nullptr);
     EXPECT_EQ(homeCountry()->Code, "ML");
     EXPECT_EQ(detectedCountry(), "ML");
-    c.Country = "FR";
-    setHome(c);
+    setHome("FR");
     EXPECT_EQ(homeCountry()->Code, "FR");
-    c.Country = "ZZ";
-    setHome(c);
+    setHome("ZZ");
     EXPECT_EQ(homeCountry()->Code, "ML") << "an unknown configured code falls back on detection";
-    setHome(sanitized(defaultConfig()));
+    setHome("");
 }
 
 TEST(Countries, DetectedCodeOutsideTheTableCountsAsNone) {
     testing::detectedCountryOverride japan("JP");
-    setHome(sanitized(defaultConfig()));
+    setHome("");
     EXPECT_EQ(detectedCountry(), "JP");
     EXPECT_EQ(homeCountry(), nullptr);
 }
@@ -147,9 +143,7 @@ TEST(Countries, DetectionIsCachedForFiveSeconds) {
 
 TEST(Countries, SunPlaceNeedsABelievableClock) {
     testing::detectedCountryOverride senegal("SN");
-    Config c = sanitized(defaultConfig());
-    c.Country = "CA";
-    setHome(c);
+    setHome("CA");
     {
         testing::zoneOverride zone(-5 * 3600);
         EXPECT_EQ(sunPlace(now())->Code, "CA");
@@ -162,7 +156,7 @@ TEST(Countries, SunPlaceNeedsABelievableClock) {
         testing::zoneOverride zone(-8 * 3600);
         EXPECT_EQ(sunPlace(now()), nullptr);
     }
-    setHome(sanitized(defaultConfig()));
+    setHome("");
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 #include "content/content_tables.hpp"
 #include "content/questions.hpp"
 #include "overlay/break_screen.hpp"
-#include "overlay/typography.hpp"
 #include "render/canvas.hpp"
 #include "render/fonts.hpp"
 #include "render/recording_painter.hpp"
+#include "render/typography.hpp"
 
 namespace kalmeo {
 namespace {

@@ -6,10 +6,10 @@
 #include "content/cards.hpp"
 #include "content/questions.hpp"
 #include "overlay/break_screen.hpp"
-#include "overlay/typography.hpp"
 #include "quiz/progress.hpp"
 #include "render/recording_painter.hpp"
 #include "render/sky_scene.hpp"
+#include "render/typography.hpp"
 #include "test_support.hpp"
 
 namespace kalmeo {

@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        setHome(defaultConfig());
+        setHome("");
         setCurrentJob("");
     }
 

@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        setHome(defaultConfig());
+        setHome("");
         setCurrentJob("");
     }
 

@@ -18,13 +18,11 @@ namespace kalmeo::testing {
 class homeAndJob {
 public:
     homeAndJob(const std::string& country, const std::string& job) : detected_("") {
-        Config c;
-        c.Country = country;
-        setHome(c);
+        setHome(country);
         setCurrentJob(job);
     }
     ~homeAndJob() {
-        setHome(Config{});
+        setHome("");
         setCurrentJob("");
     }
 

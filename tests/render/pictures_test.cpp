@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "overlay/typography.hpp"
 #include "render/frame.hpp"
 #include "render/pictures.hpp"
 #include "render/recording_painter.hpp"
 #include "render/shadowed_text.hpp"
 #include "render/sprite.hpp"
+#include "render/typography.hpp"
 
 namespace kalmeo {
 namespace {

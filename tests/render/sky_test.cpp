@@ -331,8 +331,8 @@ breakState nightBreak(instant start = t0) {
 TEST(Sky, StarsStayInPlaceAndTwinkle) {
     breakState b = nightBreak();
     recordingPainter first, later;
-    drawStars(first, b, t0 + 10s, 1920, 1080, 1, 960, 432, 120, 0);
-    drawStars(later, b, t0 + 47s, 1920, 1080, 1, 960, 432, 120, 0);
+    drawStars(first, b.start, t0 + 10s, 1920, 1080, 1, 960, 432, 120, 0);
+    drawStars(later, b.start, t0 + 47s, 1920, 1080, 1, 960, 432, 120, 0);
     ASSERT_EQ(first.calls.size(), later.calls.size());
     ASSERT_GT(first.calls.size(), 40u);
     bool twinkled = false;
@@ -357,13 +357,13 @@ TEST(Sky, StarsStayInPlaceAndTwinkle) {
     // Another break has other stars.
     breakState other = nightBreak(t0 + 1s);
     recordingPainter elsewhere;
-    drawStars(elsewhere, other, t0 + 10s, 1920, 1080, 1, 960, 432, 120, 0);
+    drawStars(elsewhere, other.start, t0 + 10s, 1920, 1080, 1, 960, 432, 120, 0);
     EXPECT_NE(elsewhere.calls.front().r.X, first.calls.front().r.X);
 
     // No stars by day, nor when the night factor is below 0.02.
     for (float day : {1.0f, 0.9f}) {
         recordingPainter p;
-        drawStars(p, b, t0 + 10s, 1920, 1080, 1, 960, 432, 120, day);
+        drawStars(p, b.start, t0 + 10s, 1920, 1080, 1, 960, 432, 120, day);
         EXPECT_TRUE(p.calls.empty()) << day;
     }
 }
@@ -378,7 +378,7 @@ TEST(Sky, StarCountFollowsTheScreen) {
     for (const auto& c : {countCase{200, 150, 1, 30}, countCase{1920, 1080, 1, 79}, countCase{1920, 1080, 2, 30},
                           countCase{5120, 2880, 1, 140}}) {
         recordingPainter p;
-        drawStars(p, b, t0 + 3s, c.w, c.h, c.s, -1e6f, -1e6f, 10, 0);
+        drawStars(p, b.start, t0 + 3s, c.w, c.h, c.s, -1e6f, -1e6f, 10, 0);
         EXPECT_EQ(p.calls.size(), c.count) << c.w << "x" << c.h;
     }
 }
@@ -391,7 +391,7 @@ TEST(Sky, MoonSunAndHalo) {
     breakState b = nightBreak();
     const skyPlacement night = placeSky(1920, 1080, 1, 960, 380, 312, 0);
     recordingPainter p;
-    drawSkyElements(p, b, t0 + 5s, 1920, 1080, 1, 0, night);
+    drawSkyElements(p, b.start, t0 + 5s, 1920, 1080, 1, 0, night);
     // The halo, one picture reaching 2.4 moon radii, then the moon, both untinted.
     EXPECT_TRUE(p.of("disc").empty());
     const auto images = p.of("image");
@@ -409,10 +409,10 @@ TEST(Sky, MoonSunAndHalo) {
 
     // By day: no moon; at dusk the moon fades in sixteen steps.
     recordingPainter day;
-    drawSkyElements(day, b, t0 + 5s, 1920, 1080, 1, 1, placeSky(1920, 1080, 1, 960, 380, 312, 1));
+    drawSkyElements(day, b.start, t0 + 5s, 1920, 1080, 1, 1, placeSky(1920, 1080, 1, 960, 380, 312, 1));
     EXPECT_EQ(day.of("image")[0].pic, sun);
     recordingPainter dusk;
-    drawSkyElements(dusk, b, t0 + 5s, 1920, 1080, 1, 0.5625f, placeSky(1920, 1080, 1, 960, 380, 312, 0.5625f));
+    drawSkyElements(dusk, b.start, t0 + 5s, 1920, 1080, 1, 0.5625f, placeSky(1920, 1080, 1, 960, 380, 312, 0.5625f));
     ASSERT_EQ(dusk.of("image")[1].pic, moon);
     for (int i : {0, 1}) {  // halo and moon fade together
         EXPECT_EQ(dusk.of("image")[i].colour >> 24, 17u * 13);  // visibility 1 − smoothstep(0.25) = 0.84375
@@ -423,7 +423,7 @@ TEST(Sky, MoonSunAndHalo) {
     skyPlacement tiny = night;
     tiny.moonR = 12;
     recordingPainter none;
-    drawSkyElements(none, b, t0 + 5s, 1920, 1080, 1, 0, tiny);
+    drawSkyElements(none, b.start, t0 + 5s, 1920, 1080, 1, 0, tiny);
     for (const auto& c : none.calls) EXPECT_NE(c.pic, moon);
     EXPECT_EQ(none.calls.size(), p.calls.size() - 2);  // neither moon nor halo
 }
@@ -457,8 +457,8 @@ TEST(Sky, CloudsDriftButKeepTheirShape) {
     b.daytime = true;
     const skyPlacement at = placeSky(1920, 1080, 1, 960, 380, 312, 1);
     recordingPainter first, later;
-    drawClouds(first, b, t0 + 10s, 1920, 1080, 1, 1, at);
-    drawClouds(later, b, t0 + 20s, 1920, 1080, 1, 1, at);
+    drawClouds(first, b.start, t0 + 10s, 1920, 1080, 1, 1, at);
+    drawClouds(later, b.start, t0 + 20s, 1920, 1080, 1, 1, at);
     ASSERT_EQ(first.calls.size(), 3u);
     ASSERT_EQ(later.calls.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -497,13 +497,13 @@ TEST(Sky, CloudsDriftButKeepTheirShape) {
     skyPlacement low = at;
     low.cloudFloor = 10;
     recordingPainter cramped;
-    drawClouds(cramped, b, t0 + 10s, 1920, 1080, 1, 1, low);
+    drawClouds(cramped, b.start, t0 + 10s, 1920, 1080, 1, 1, low);
     ASSERT_EQ(cramped.calls.size(), 1u);
     EXPECT_NEAR(cramped.calls[0].r.X, expectedSunCloudX(4, 10), 1e-2);
 
     // At night the clouds are greyish blue and half transparent.
     recordingPainter night;
-    drawClouds(night, b, t0 + 10s, 1920, 1080, 1, 0, placeSky(1920, 1080, 1, 960, 380, 312, 0));
+    drawClouds(night, b.start, t0 + 10s, 1920, 1080, 1, 0, placeSky(1920, 1080, 1, 960, 380, 312, 0));
     ASSERT_FALSE(night.calls.empty());
     EXPECT_EQ(night.calls[0].colour, 0x565B6693u);
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "render/sun.hpp"
-#include "scheduling/config.hpp"
 #include "test_support.hpp"
 
 namespace kalmeo {
@@ -41,9 +40,7 @@ TEST(Sun, PolarNightHasNoTimes) {
 TEST(Sun, DaytimeFollowsSunriseAndSunsetAtTheHomeCountry) {
     testing::zoneOverride zone(0);
     testing::detectedCountryOverride none("");
-    Config c = sanitized(defaultConfig());
-    c.Country = "SN";
-    setHome(c);
+    setHome("SN");
     auto sun = sunTimes(localInstant(2024, 3, 20, 12, 0), 14.69, -17.45);
     EXPECT_FALSE(isDaytime(sun.sunrise - 1ns));
     EXPECT_TRUE(isDaytime(sun.sunrise));
@@ -51,13 +48,13 @@ TEST(Sun, DaytimeFollowsSunriseAndSunsetAtTheHomeCountry) {
     EXPECT_FALSE(isDaytime(sun.sunset));
     // 07:10 in Dakar is before sunrise, although the clock rule would call it day.
     EXPECT_FALSE(isDaytime(localInstant(2024, 3, 20, 7, 10)));
-    setHome(sanitized(defaultConfig()));
+    setHome("");
 }
 
 TEST(Sun, ClockRuleWithoutAPlace) {
     testing::zoneOverride zone(-8 * 3600);
     testing::detectedCountryOverride none("");
-    setHome(sanitized(defaultConfig()));
+    setHome("");
     struct row { int h, m; bool day; };
     for (auto r : {row{6, 59, false}, row{7, 0, true}, row{18, 59, true}, row{19, 0, false}}) {
         EXPECT_EQ(isDaytime(localInstant(2024, 6, 1, r.h, r.m)), r.day) << r.h << ":" << r.m;

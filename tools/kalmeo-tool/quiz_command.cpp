@@ -25,7 +25,7 @@ Config readConfig(const std::filesystem::path& dir) {
     if (file.status == readStatus::ok)
         if (auto decoded = decodeConfig(file.bytes)) c = std::move(*decoded);
     c = sanitized(std::move(c));
-    setHome(c);
+    setHome(c.Country);
     setCurrentJob(c.Job);
     return c;
 }

@@ -131,7 +131,7 @@ Card chooseCard(const options& o, instant t) {
     if (!o.category.empty()) c.Categories = std::map<std::string, bool>{{o.category, true}};
     cardPicker picker;
     picker.clock = [t] { return t; };
-    Card card = picker.pick(c);
+    Card card = picker.pick(cardChoiceOf(c));
     if (o.sourceGiven) card.Source = o.source;
     return card;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "overlay/typography.hpp"
+#include "render/typography.hpp"
 
 namespace kalmeo {
 namespace {

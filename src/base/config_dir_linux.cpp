@@ -1,7 +1,8 @@
+#include "base/config_dir.hpp"
+
 #include <cstdlib>
 
 #include "base/text.hpp"
-#include "scheduling/config.hpp"
 
 namespace kalmeo {
 

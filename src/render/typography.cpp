@@ -1,4 +1,4 @@
-#include "overlay/typography.hpp"
+#include "render/typography.hpp"
 
 #include "base/text.hpp"
 #include "render/text_layout.hpp"

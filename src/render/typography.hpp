@@ -1,6 +1,6 @@
 #pragma once
-// French typography for the break screen: no-break spaces before high punctuation
-// and letter-spaced upper-case labels.
+// French typography for the texts drawn on screen: no-break spaces before high
+// punctuation and letter-spaced upper-case labels.
 #include <string>
 #include <string_view>
 

@@ -2,7 +2,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "scheduling/config.hpp"
+#include "base/config_dir.hpp"
 
 namespace kalmeo {
 
