@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <latch>
 #include <regex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/random.hpp"
 
@@ -37,15 +40,23 @@ TEST(Random, HexIdsAreLowerCaseAndDistinct) {
 }
 
 TEST(Random, SharedGeneratorIsSafeAcrossThreads) {
+    // Each draw takes the next output of the one generator: no two threads ever
+    // get the same 64-bit value. Unguarded, threads racing on the state read the
+    // same word and draws repeat.
+    constexpr int threadCount = 4, draws = 50000;
+    std::vector<std::vector<std::uint64_t>> got(threadCount);
     std::vector<std::thread> threads;
-    std::vector<int> bad(4, 0);
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&bad, t] {
-            for (int i = 0; i < 5000; ++i)
-                if (int v = between(0, 9); v < 0 || v > 9) ++bad[t];
+    std::latch ready(threadCount);  // all draw at the same time
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back([&got, &ready, t] {
+            got[t].reserve(draws);
+            ready.arrive_and_wait();
+            for (int i = 0; i < draws; ++i) got[t].push_back(randomU64());
         });
     for (auto& th : threads) th.join();
-    EXPECT_EQ(bad, std::vector<int>(4, 0));
+    std::set<std::uint64_t> distinct;
+    for (const auto& values : got) distinct.insert(values.begin(), values.end());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(threadCount) * draws);
 }
 
 }  // namespace

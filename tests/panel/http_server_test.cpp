@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "http_client.hpp"
@@ -104,17 +105,35 @@ TEST_F(HttpServerTest, ServesRequestsConcurrently) {
     EXPECT_EQ(ok.load(), 8);
 }
 
+// Tells when the header of a request has been read: the server then waits for the body.
+class headerWatcher final : public httpHandler {
+public:
+    mutable std::atomic<bool> headerRead{false};
+    std::size_t bodyLimit(const httpRequest&) const override {
+        headerRead = true;
+        return 100;
+    }
+    httpResponse handle(const httpRequest&) override { return {200, {}, "fini"}; }
+};
+
 TEST(HttpServerStop, ClosesIdleConnectionsAndReturns) {
     auto s = httpServer::listen("127.0.0.1", 0);
     ASSERT_TRUE(s.ok());
     auto server = std::move(*s);
-    server->serve(std::make_shared<echoHandler>());
-    // A client that sent half a request and waits: the server must not wait for it.
+    auto watcher = std::make_shared<headerWatcher>();
+    server->serve(watcher);
+    // A client that sent its header and 3 bytes of a 10-byte body, then waits:
+    // the server must not wait for it.
     std::atomic<bool> answered{true};
     std::thread client([&, address = server->address()] {
-        answered = httpExchange(address, "GET / HTTP/1.1\r\nHost: h\r\n", std::chrono::seconds(60)).ok();
+        answered = httpExchange(address, "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc",
+                                std::chrono::seconds(60))
+                       .ok();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!watcher->headerRead && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(watcher->headerRead) << "the server holds the connection, waiting for the body";
     auto start = std::chrono::steady_clock::now();
     server.reset();
     client.join();
