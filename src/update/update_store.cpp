@@ -165,15 +165,30 @@ updateState updateStore::read() const {
 
 void updateStore::write(const updateState& s) const { (void)saveFileAtomic(file_, updateStateText(s)); }
 
+updateState updateStore::state() const {
+    std::lock_guard lock(mu_);
+    return read();
+}
+
+void updateStore::setState(const updateState& s) {
+    std::lock_guard lock(mu_);
+    write(s);
+}
+
+bool updateStore::checking() const {
+    std::lock_guard lock(mu_);
+    return busy_;
+}
+
 void updateStore::checkIfDue(instant now, const Config& c, bool packaged) {
     if (!c.CheckUpdates || packaged) return;
     {
-        std::lock_guard lock(mu);
-        if (busy) return;
+        std::lock_guard lock(mu_);
+        if (busy_) return;
         updateState s = read();
         bool due = !s.Checked.isSet() || now < s.Checked || now - s.Checked >= updateCheckEvery;
         if (!due) return;
-        busy = true;
+        busy_ = true;
     }
     std::optional<std::string> latest;
     try {
@@ -181,8 +196,8 @@ void updateStore::checkIfDue(instant now, const Config& c, bool packaged) {
     } catch (...) {
         latest.reset();
     }
-    std::lock_guard lock(mu);
-    busy = false;
+    std::lock_guard lock(mu_);
+    busy_ = false;
     if (!latest) return;
     updateState s = read();
     s.Checked = now;
@@ -192,7 +207,7 @@ void updateStore::checkIfDue(instant now, const Config& c, bool packaged) {
 
 std::optional<updateInfo> updateStore::available(const Config& c, bool packaged) {
     if (!c.CheckUpdates || packaged) return std::nullopt;
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     updateState s = read();
     if (!newerVersion(s.Latest, programVersion)) return std::nullopt;
     return updateInfo{s.Latest, downloadPage(site_)};
@@ -200,7 +215,7 @@ std::optional<updateInfo> updateStore::available(const Config& c, bool packaged)
 
 std::optional<updateAnnouncement> updateStore::announcement(const Config& c, bool packaged) {
     if (!c.CheckUpdates || packaged) return std::nullopt;
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     updateState s = read();
     if (!newerVersion(s.Latest, programVersion) || s.Latest == s.Announced) return std::nullopt;
     s.Announced = s.Latest;

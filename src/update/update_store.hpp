@@ -65,14 +65,15 @@ public:
                          std::string site = productSite());
 
     // The stored state; the zero state when the file is missing or does not decode.
-    // Callers hold mu.
-    updateState read() const;
-    // Saves the state; write errors are ignored. Callers hold mu.
-    void write(const updateState& s) const;
+    updateState state() const;
+    // Saves the state; write errors are ignored.
+    void setState(const updateState& s);
+    // Whether a check is asking the site now.
+    bool checking() const;
 
     // Asks the site when at least a day has passed since the last successful check,
     // or the clock was set back; a check already running makes this do nothing.
-    // The network is used without holding mu. Nothing happens when the user turned
+    // The network is used without holding the store's lock. Nothing happens when the user turned
     // checks off or the program runs as a packaged app.
     void checkIfDue(instant now, const Config& c, bool packaged);
     // The newer version for the panel, if any.
@@ -80,10 +81,13 @@ public:
     // The notification of a newer version not announced yet; marks it announced.
     std::optional<updateAnnouncement> announcement(const Config& c, bool packaged);
 
-    std::mutex mu;
-    bool busy = false;  // a check is running
-
 private:
+    // Both run under mu_.
+    updateState read() const;
+    void write(const updateState& s) const;
+
+    mutable std::mutex mu_;  // guards the file and busy_
+    bool busy_ = false;      // a check is running
     std::filesystem::path file_;
     fetcher fetch_;
     std::string site_;

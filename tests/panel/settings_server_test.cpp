@@ -363,10 +363,7 @@ TEST_F(SettingsServerTest, UpdateNoticeOnlyForANewerVersionWhileChecksAreOn) {
         {"2.0", true, false, false},
     };
     for (const auto& r : rows) {
-        {
-            std::lock_guard lock(store->mu);
-            store->write({now(), r.latest, ""});
-        }
+        store->setState({now(), r.latest, ""});
         Config c = defaultConfig();
         c.CheckUpdates = r.checks;
         writeConfig(c);

@@ -129,14 +129,8 @@ protected:
         site->hold(false);
         server.reset();
     }
-    updateState stored() {
-        std::lock_guard lock(store->mu);
-        return store->read();
-    }
-    void storeState(const updateState& s) {
-        std::lock_guard lock(store->mu);
-        store->write(s);
-    }
+    updateState stored() { return store->state(); }
+    void storeState(const updateState& s) { store->setState(s); }
 
     testing::zoneOverride zone{3600};
     testing::scratchDir dir;
@@ -318,10 +312,7 @@ TEST_F(UpdateCheckTest, OneCheckAtATimeAndReadersNeverWaitForTheNetwork) {
     site->hold(true);
     std::thread first([&] { store->checkIfDue(t0, cfg, false); });
     site->waitForRequests(1);
-    {
-        std::lock_guard lock(store->mu);
-        EXPECT_TRUE(store->busy);
-    }
+    EXPECT_TRUE(store->checking());
     store->checkIfDue(t0 + 1h, cfg, false);
     EXPECT_EQ(site->requests(), 1u);
     auto info = store->available(cfg, false);
@@ -330,7 +321,7 @@ TEST_F(UpdateCheckTest, OneCheckAtATimeAndReadersNeverWaitForTheNetwork) {
     site->hold(false);
     first.join();
     EXPECT_EQ(stored(), (updateState{t0, "1.1.0", ""}));
-    EXPECT_FALSE(store->busy);
+    EXPECT_FALSE(store->checking());
     store->checkIfDue(t0 + 1h, cfg, false);
     EXPECT_EQ(site->requests(), 1u);
 }
@@ -412,32 +403,27 @@ TEST(UpdateFile, RefusesMalformedTimes) {
 TEST(UpdateFile, AnythingUnreadableIsTheZeroState) {
     testing::scratchDir dir;
     updateStore store(updatePath(dir.path() / "absent"), updateStore::fetcher{}, "http://x");
-    std::lock_guard lock(store.mu);
-    EXPECT_EQ(store.read(), updateState{});
+    EXPECT_EQ(store.state(), updateState{});
     for (const char* text : {"", "{", "[]", "null", R"({"verifie": 5})", R"({"verifie": "hier"})",
                              R"({"derniere_version": 1.1})", R"({"annoncee": true})"}) {
         ASSERT_TRUE(saveFileAtomic(updatePath(dir.path() / "absent"), text).ok());
-        EXPECT_EQ(store.read(), updateState{}) << text;
+        EXPECT_EQ(store.state(), updateState{}) << text;
     }
     ASSERT_TRUE(saveFileAtomic(updatePath(dir.path() / "absent"),
                                R"({"VERIFIE": "2024-03-05T14:07:09Z", "Derniere_Version": "1.2.0", "x": 1})")
                     .ok());
-    EXPECT_EQ(store.read(), (updateState{utcInstant(2024, 3, 5, 14, 7, 9), "1.2.0", ""}));
+    EXPECT_EQ(store.state(), (updateState{utcInstant(2024, 3, 5, 14, 7, 9), "1.2.0", ""}));
 }
 
 TEST(UpdateFile, IsWrittenThroughATemporaryFileInACreatedFolder) {
     testing::scratchDir dir;
     fs::path file = updatePath(dir.path() / "neuf" / "Kalmeo");
     updateStore store(file, updateStore::fetcher{}, "http://x");
-    {
-        std::lock_guard lock(store.mu);
-        store.write({utcInstant(2024, 1, 2), "1.0.1", ""});
-    }
+    store.setState({utcInstant(2024, 1, 2), "1.0.1", ""});
     EXPECT_TRUE(fs::exists(file));
     for (const auto& e : fs::directory_iterator(file.parent_path()))
         EXPECT_EQ(e.path(), file) << "nothing but the file is left";
-    std::lock_guard lock(store.mu);
-    EXPECT_EQ(store.read().Latest, "1.0.1");
+    EXPECT_EQ(store.state().Latest, "1.0.1");
 }
 
 }  // namespace
