@@ -20,8 +20,6 @@ namespace kalmeo {
 
 namespace {
 
-constexpr duration skipHold = 2s;
-constexpr duration emergencyHold = 10s;
 constexpr duration emergencyLineAfter = 600ms;
 
 // The quiz content shrinks in these steps of its design size before its texts are cut.
@@ -41,12 +39,6 @@ std::string format(const char* pattern, int a, int b) {
     char buf[96];
     std::snprintf(buf, sizeof buf, pattern, a, b);
     return buf;
-}
-
-// The panel and the illustration frames have no shadows.
-painter& unshadowed(painter& p) {
-    if (auto* s = dynamic_cast<shadowedText*>(&p)) return s->wrapped;
-    return p;
 }
 
 bool showsQuestion(const quizSession* q) { return q && !q->done && q->cur; }
@@ -106,7 +98,7 @@ std::optional<picture> breakState::shownPicture(instant now) const {
     return *pic;
 }
 
-int pictureSide(breakState& state, instant now) { return state.character ? -state.place(now).stop.side : 1; }
+int pictureSide(const breakState& state, instant now) { return state.character ? -state.place(now).stop.side : 1; }
 
 skyInk skyInkFor(float day) {
     if (day >= 0.5f) return {colourDayLabel, colourDayLabel, colourDayHeading, colourCardText, colourCream};
@@ -376,7 +368,7 @@ void drawQuiz(painter& p, const quizSession& quiz, instant now, float x, float y
     }
 }
 
-void drawBreak(painter& p, breakState& state, instant now, bool allowSkip, float w, float h, float d) {
+void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip, float w, float h, float d) {
     const breakLayout L = layoutBreak(p, state, now, w, h, d);
     const float u = L.u;
     // Background: a photo backdrop, whose texts then get a soft shadow, or the
@@ -425,7 +417,7 @@ void drawBreak(painter& p, breakState& state, instant now, bool allowSkip, float
         } else {
             drawChallenge(q, quiz, L.cx, L.frameY - 15 * u, u);
         }
-        painter& panel = unshadowed(q);
+        painter& panel = p;  // the quiz panel has no shadows
         drawFrame(panel, L.frameX, L.frameY, L.frameW, L.frameH, u);
         drawQuiz(panel, quiz, now, L.colLeft, L.frameY + L.padTop, 2 * L.half, L.quiz, u);
     } else {
@@ -448,7 +440,7 @@ void drawBreak(painter& p, breakState& state, instant now, bool allowSkip, float
 
     if (state.escDownAt.isSet()) {
         const duration held = now - state.escDownAt;
-        const double pr = progress(held, allowSkip ? skipHold : emergencyHold);
+        const double pr = progress(held, escapeHold(allowSkip));
         if (!allowSkip && held > emergencyLineAfter)
             q.text("Sortie d'urgence\u00A0: continue de maintenir Échap", fontSemiBold, 13 * u, ink.hint,
                    {0, h - 42 * u, w, 22 * u}, textMiddle | textPlate);

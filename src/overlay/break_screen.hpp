@@ -89,7 +89,7 @@ struct breakLayout {
 // Measures the texts with the painter that will draw them.
 breakLayout layoutBreak(painter& p, const breakState& state, instant now, float w, float h, float d);
 
-void drawBreak(painter& p, breakState& state, instant now, bool allowSkip, float w, float h, float d);
+void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip, float w, float h, float d);
 
 // The card's text shrinks, then is cut, so that the card ends above bottom.
 void drawCard(painter& p, std::string_view category, std::string_view text, std::string_view source, float w,
@@ -104,7 +104,7 @@ void drawChallenge(painter& p, const quizSession& quiz, float cx, float y, float
 quizMetrics quizLayout(painter& p, const quizSession& quiz, float width, float u, float maxHeight);
 
 // The side of the illustration: opposite the character, else the right.
-int pictureSide(breakState& state, instant now);
+int pictureSide(const breakState& state, instant now);
 
 // "%d:%02d" of the remaining time rounded up to the second (4:59.2 shows 5:00).
 std::string countdownText(duration left);

@@ -11,8 +11,6 @@ constexpr duration fadeInLength = 600ms;
 constexpr duration fadeOutLength = 450ms;
 constexpr duration releaseConfirmation = 80ms;
 constexpr duration farewell = 1500ms;
-constexpr duration skipHold = 2s;
-constexpr duration emergencyHold = 10s;
 }  // namespace
 
 breakState newBreakState(instant now, duration length, Card card) {
@@ -23,6 +21,7 @@ breakState newBreakState(instant now, duration length, Card card) {
     b.phase = fadingIn;
     b.phaseStart = now;
     b.daytime = isDaytime(now);
+    b.stagePlan = stagePlanFor(b.start, b.end);
     return b;
 }
 
@@ -54,8 +53,7 @@ stepResult breakState::step(instant now, bool allowSkip) {
     }
     advanceQuiz(now);
     if (phase != fadingOut) {
-        duration hold = allowSkip ? skipHold : emergencyHold;
-        bool escaped = escDownAt.isSet() && now - escDownAt >= hold;
+        bool escaped = escDownAt.isSet() && now - escDownAt >= escapeHold(allowSkip);
         bool won = quiz && quiz->skipAt.isSet() && now >= quiz->skipAt;
         bool timeUp = now >= end + farewell;
         if (escaped || won || snoozedAt.isSet() || timeUp) {

@@ -21,6 +21,12 @@ enum breakPhase : int {
 
 inline constexpr double fullOpacity = 0.965;
 
+// How long Escape must be held to leave a break: when skipping is allowed, and
+// as the emergency exit when it is not.
+inline constexpr duration skipHold = std::chrono::seconds(2);
+inline constexpr duration emergencyHold = std::chrono::seconds(10);
+inline constexpr duration escapeHold(bool allowSkip) { return allowSkip ? skipHold : emergencyHold; }
+
 // One stop of the character: from `at` on it stands in the left (−1) or right
 // (+1) margin, shifted by jitter (in [−1, 1)) of the free room.
 struct stagePos {
@@ -58,7 +64,7 @@ struct breakState {
     bool character = false;
     bool landscape = false;
     std::shared_ptr<const backdropSource> bg;  // the photo of an "images" break; none: the built-in one
-    std::vector<stagePos> stagePlan;  // made on first use, then fixed for the break
+    std::vector<stagePos> stagePlan;  // made with the break, fixed for its length
     bool daytime = false;
 
     void escPress(instant now);
@@ -76,20 +82,23 @@ struct breakState {
 
     // The character's pose and when it began.
     poseAt pose(instant now) const;
-    // The plan of stops: one at the start, then a change of side every 35 to 70 s,
-    // none in the last 15 s. The same for the whole break.
-    const std::vector<stagePos>& stage();
+    const std::vector<stagePos>& stage() const { return stagePlan; }
     // The current stop and its index in the plan.
-    placeAt place(instant now);
+    placeAt place(instant now) const;
     // Whether the character moves now (rising, sinking or hopping).
-    bool animating(instant now);
+    bool animating(instant now) const;
     // Vertical offset of a character of the given height, positive downwards.
-    float characterOffset(instant now, float height);
+    float characterOffset(instant now, float height) const;
     // The illustration of the moment: the card's, or the answered question's.
     std::optional<picture> shownPicture(instant now) const;
 };
 
 breakState newBreakState(instant now, duration length, Card card);
+
+// The character's plan of stops for a break: one at the start, then a change of
+// side every 35 to 70 s, none in the last 15 s. Seeded by the start: the same
+// break always gets the same plan.
+std::vector<stagePos> stagePlanFor(instant start, instant end);
 
 // elapsed / total, clamped to [0, 1].
 double progress(duration elapsed, duration total);

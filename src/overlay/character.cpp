@@ -38,30 +38,30 @@ poseAt breakState::pose(instant now) const {
     return {card.Category == "mouvement" ? "chut" : "presente", since};
 }
 
-const std::vector<stagePos>& breakState::stage() {
-    if (!stagePlan.empty()) return stagePlan;
-    // Seeded by the break's start, so that asking again gives the same plan.
+std::vector<stagePos> stagePlanFor(instant start, instant end) {
+    std::vector<stagePos> plan;
     pcgDxsm rng(static_cast<std::uint64_t>(start.nanos()), stageSeed);
     int side = rng.nextFloat() < 0.5f ? -1 : 1;
     instant t = start;
     for (;;) {
-        stagePlan.push_back({t, side, 2 * rng.nextFloat() - 1});
+        plan.push_back({t, side, 2 * rng.nextFloat() - 1});
         const instant next = t + 35s + duration(static_cast<std::int64_t>(rng.nextDouble() * 35e9));
         side = -side;
         if (next > end - 15s) break;
         t = next;
     }
-    return stagePlan;
+    return plan;
 }
 
-placeAt breakState::place(instant now) {
+placeAt breakState::place(instant now) const {
     const auto& plan = stage();
+    if (plan.empty()) return {stagePos{start}, 0};  // a state made by hand without a plan
     int index = 0;
     for (std::size_t i = 1; i < plan.size() && plan[i].at <= now; ++i) index = static_cast<int>(i);
     return {plan[static_cast<std::size_t>(index)], index};
 }
 
-float breakState::characterOffset(instant now, float height) {
+float breakState::characterOffset(instant now, float height) const {
     const placeAt here = place(now);
     const auto& plan = stage();
     const std::size_t next = static_cast<std::size_t>(here.index) + 1;
@@ -80,7 +80,7 @@ float breakState::characterOffset(instant now, float height) {
     return 0;
 }
 
-bool breakState::animating(instant now) {
+bool breakState::animating(instant now) const {
     if (!character) return false;
     const placeAt here = place(now);
     const auto& plan = stage();
@@ -91,7 +91,7 @@ bool breakState::animating(instant now) {
     return e >= 0ns && e < hopLength;
 }
 
-void drawCharacter(painter& p, breakState& state, instant now, float w, float h, float u, float e) {
+void drawCharacter(painter& p, const breakState& state, instant now, float w, float h, float u, float e) {
     const poseAt ps = state.pose(now);
     sprite* s = loadSprite("assets/poses/" + std::string(ps.name) + ".png");
     if (!s || s->img.width < 1 || s->img.height < 1) return;

@@ -25,6 +25,6 @@ inline constexpr float poseDesignHeight = 330;
 // Draws the current pose standing on the bottom edge of its margin, e being the
 // inner edge of the side margins; nothing when the pose is missing or the margin
 // is too narrow.
-void drawCharacter(painter& p, breakState& state, instant now, float w, float h, float u, float e);
+void drawCharacter(painter& p, const breakState& state, instant now, float w, float h, float u, float e);
 
 }  // namespace kalmeo
