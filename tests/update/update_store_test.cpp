@@ -10,6 +10,7 @@
 
 #include "base/files.hpp"
 #include "panel/http_server.hpp"
+#include "scheduling/config.hpp"
 #include "test_support.hpp"
 #include "update/http_get.hpp"
 #include "update/update_store.hpp"
