@@ -369,6 +369,6 @@ void rasterPainter::drawLine(fontFace& face, std::string_view line, int x, int b
     }
 }
 
-void rasterPainter::frame(const std::function<void(painter&)>& draw) { last.draw(*this, draw); }
+void rasterPainter::frame(const std::function<void(painter&)>& draw) { changed = last.draw(*this, draw); }
 
 }  // namespace kalmeo

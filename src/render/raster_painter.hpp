@@ -27,6 +27,7 @@ public:
     skyCache skyBuf;
     backdropCache bdBuf;
     retainedFrame last;  // the operations of the last frame drawn through frame
+    std::vector<pixelBox> changed;  // the boxes that frame redrew last time
     pixelBox clip = allPixels;  // only pixels inside it are written
 
     void arc(std::uint32_t colour, float width, rectF rect, float start, float sweep) override;

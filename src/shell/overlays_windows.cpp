@@ -74,13 +74,18 @@ void win32Overlays::destroyOverlay(windowId id) {
     HWND w = reinterpret_cast<HWND>(id);
     DestroyWindow(w);
     buffers_.erase(w);
+    framesDue_.erase(w);
 }
 
 void win32Overlays::setOpacity(windowId w, std::uint8_t alpha) {
     SetLayeredWindowAttributes(reinterpret_cast<HWND>(w), 0, alpha, LWA_ALPHA);
 }
 
-void win32Overlays::invalidate(windowId w) { InvalidateRect(reinterpret_cast<HWND>(w), nullptr, FALSE); }
+void win32Overlays::invalidate(windowId id) {
+    // The frame is drawn from the message loop; only what changed reaches the window.
+    HWND w = reinterpret_cast<HWND>(id);
+    if (framesDue_.insert(w).second && !PostMessageW(w, frameMessage, 0, 0)) framesDue_.erase(w);
+}
 
 void win32Overlays::raiseTopmost(windowId w) {
     SetWindowPos(reinterpret_cast<HWND>(w), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -147,8 +152,36 @@ void win32Overlays::paintOverlay(HWND w) {
     EndPaint(w, &ps);
 }
 
+void win32Overlays::drawFrame(HWND w) {
+    framesDue_.erase(w);
+    RECT rc;
+    GetClientRect(w, &rc);
+    int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    if (width <= 0 || height <= 0) return;
+    HDC dc = GetDC(w);
+    backBuffer& b = buffer(w, dc, width, height);
+    if (b.rp) {
+        GdiFlush();
+        const float scale = win32::windowDPI(w) / 96.0f;
+        // The window keeps the pixels of earlier frames: the boxes the painter
+        // redrew are all that differ from the whole frame.
+        if (paint_(*b.rp, static_cast<float>(width), static_cast<float>(height), scale))
+            for (const pixelBox& box : b.rp->changed)
+                BitBlt(dc, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, b.dc, box.x0, box.y0, SRCCOPY);
+    } else {
+        InvalidateRect(w, nullptr, FALSE);  // GDI+ draws the whole frame in WM_PAINT
+    }
+    ReleaseDC(w, dc);
+}
+
 LRESULT CALLBACK win32Overlays::windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
+        case frameMessage:
+            if (current) {
+                current->drawFrame(w);
+                return 0;
+            }
+            break;
         case WM_PAINT:
             if (current) {
                 current->paintOverlay(w);

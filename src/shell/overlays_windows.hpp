@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "render/painter.hpp"
 #include "shell/platform.hpp"
@@ -54,7 +55,10 @@ public:
     static LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 private:
+    // The system's repaints: a new frame, all of it copied to the window.
     void paintOverlay(HWND w);
+    // A frame asked for by invalidate: only the boxes it redrew are copied.
+    void drawFrame(HWND w);
     backBuffer& buffer(HWND w, HDC dc, int width, int height);
     static LRESULT CALLBACK hookProc(int code, WPARAM wp, LPARAM lp);
 
@@ -63,9 +67,11 @@ private:
     keyFunction key_;
     HHOOK hook_ = nullptr;
     std::map<HWND, std::unique_ptr<backBuffer>> buffers_;
+    std::set<HWND> framesDue_;  // windows with a frame message on its way
 };
 
 inline constexpr wchar_t overlayClass[] = L"KalmeoOverlay";
 inline constexpr UINT_PTR animationTimer = 2;
+inline constexpr UINT frameMessage = WM_APP + 1;  // posted to an overlay whose next frame is due
 
 }  // namespace kalmeo

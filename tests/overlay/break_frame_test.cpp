@@ -1,7 +1,9 @@
 // Frames drawn through a painter that redraws only what changed must equal frames
-// drawn whole on a fresh surface, pixel for pixel.
+// drawn whole on a fresh surface, pixel for pixel; so must a window that receives
+// only the boxes redrawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -97,22 +99,27 @@ TEST(BreakFrame, RedrawingWhatChangedEqualsDrawingWhole) {
         // nothing in it but the stage plan, which is fixed by the break's start.
         breakState b = c.make();
         rgbaImage screen(c.w, c.h);
+        rgbaImage window(c.w, c.h);  // the overlay window: it gets only the boxes each frame redrew
         rasterPainter retained(viewOf(screen), true, &overlayFonts());
         const float w = static_cast<float>(c.w), h = static_cast<float>(c.h);
         long long smallest = screen.width * static_cast<long long>(screen.height);
         for (const frameStep& s : c.steps) {
             const instant t = t0 + s.at;
             if (s.before) s.before(b, t);
-            const auto damage =
-                retained.last.draw(retained, [&](painter& q) { drawBreak(q, b, t, true, w, h, c.scale); });
+            retained.frame([&](painter& q) { drawBreak(q, b, t, true, w, h, c.scale); });
             long long area = 0;
-            for (const pixelBox& b : damage) area += b.area();
+            for (const pixelBox& box : retained.changed) {
+                area += box.area();
+                for (int y = box.y0; y < box.y1; ++y)
+                    std::copy(screen.row(y) + 4 * box.x0, screen.row(y) + 4 * box.x1, window.row(y) + 4 * box.x0);
+            }
             smallest = std::min(smallest, area);
 
             rgbaImage whole(c.w, c.h);
             rasterPainter p(viewOf(whole), true, &overlayFonts());
             drawBreak(p, b, t, true, w, h, c.scale);
             ASSERT_TRUE(screen.pix == whole.pix) << "at " << toSeconds(s.at) << " s";
+            ASSERT_TRUE(window.pix == whole.pix) << "window at " << toSeconds(s.at) << " s";
         }
         // Some frame was brought up to date by redrawing a small part only.
         EXPECT_LT(smallest * 8, screen.width * static_cast<long long>(screen.height));
