@@ -12,7 +12,7 @@ namespace kalmeo {
 namespace {
 
 // Samples of the straight line are this many pixels apart.
-constexpr int span = 16;
+constexpr int span = 32;
 // How far each glow's part of a drawn colour may stray from the exact one, in
 // steps of a byte: the two glows together, with the fixed point's rounding, stay
 // below one step.
@@ -166,8 +166,8 @@ void skyGlowPainter::paint(std::uint8_t* row, int xa, int xb, rgbF base, const f
     const float* tables[2] = {k_[0].data(), k_[1].data()};
     const fourPixels four(glows_, invRx2_, tables, base, lift, dy2);
     // Colours in 1/256 of a byte step; the products of a line keep within 16 bits.
-    constexpr int steepest = 2048;
-    const __m128 fixedScale = _mm_set1_ps(255.0f * 256.0f), sampleLanes = _mm_setr_ps(0.5f, 16.5f, 32.5f, 48.5f);
+    constexpr int steepest = 1024;
+    const __m128 fixedScale = _mm_set1_ps(255.0f * 256.0f), sampleLanes = _mm_setr_ps(0.5f, 32.5f, 64.5f, 96.5f);
     const __m128i lanesLow = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), lanesHigh = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
     __m128i dither16 = _mm_setzero_si128();
     {
@@ -175,6 +175,7 @@ void skyGlowPainter::paint(std::uint8_t* row, int xa, int xb, rgbF base, const f
         for (int i = 0; i < 8; ++i) d[i] = static_cast<std::int16_t>(dither[i & 3] * 256);  // whole numbers
         dither16 = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
     }
+    const __m128i sixteen = _mm_set1_epi16(16);
     const __m128i alphaHigh = _mm_set1_epi16(static_cast<short>(0xFF00));
 
     // Up to 64 lines at a time, with a sample at each end.
@@ -228,14 +229,14 @@ void skyGlowPainter::paint(std::uint8_t* row, int xa, int xb, rgbF base, const f
                 continue;
             }
             const int dr = sr[j + 1] - sr[j], dg = sg[j + 1] - sg[j], db = sb[j + 1] - sb[j];
-            // Start + (difference × i) / 16, then the dither; the sum never leaves
+            // Start + (difference × i) / 32, then the dither; the sum never leaves
             // 0 to 65535, so wrapping 16-bit arithmetic gives it exactly.
             const __m128i startR = _mm_set1_epi16(static_cast<short>(sr[j])), diffR = _mm_set1_epi16(static_cast<short>(dr));
             const __m128i startG = _mm_set1_epi16(static_cast<short>(sg[j])), diffG = _mm_set1_epi16(static_cast<short>(dg));
             const __m128i startB = _mm_set1_epi16(static_cast<short>(sb[j])), diffB = _mm_set1_epi16(static_cast<short>(db));
             auto eight = [&](__m128i lanes, std::uint8_t* out) {
                 auto line = [&](__m128i start, __m128i diff) {
-                    const __m128i v = _mm_add_epi16(start, _mm_srai_epi16(_mm_mullo_epi16(diff, lanes), 4));
+                    const __m128i v = _mm_add_epi16(start, _mm_srai_epi16(_mm_mullo_epi16(diff, lanes), 5));
                     return _mm_srli_epi16(_mm_adds_epu16(v, dither16), 8);
                 };
                 const __m128i r = line(startR, diffR), g = line(startG, diffG), b = line(startB, diffB);
@@ -246,6 +247,8 @@ void skyGlowPainter::paint(std::uint8_t* row, int xa, int xb, rgbF base, const f
             };
             eight(lanesLow, row + 4 * x);
             eight(lanesHigh, row + 4 * x + 32);
+            eight(_mm_add_epi16(lanesLow, sixteen), row + 4 * x + 64);
+            eight(_mm_add_epi16(lanesHigh, sixteen), row + 4 * x + 96);
         }
     }
     x = exactBlocks(four, row, x, xb & ~3, dither, bgr);

@@ -29,7 +29,7 @@ inline std::uint32_t skyPixel(rgbF c, float dither, bool bgr) {
 // Paints the pixels a sky's two glows may reach, row by row. A pixel's colour is
 // the row's base colour lit by each glow in turn; its bytes are those of the plain
 // per-pixel formula, except where both glows change slowly along the row: there
-// the colour is worked out every 8 pixels and drawn in between by a straight line
+// the colour is worked out every 32 pixels and drawn in between by a straight line
 // in fixed point, which the bounds below keep within one step of every byte.
 class skyGlowPainter {
 public:
@@ -41,7 +41,7 @@ public:
     void paint(std::uint8_t* row, int xa, int xb, rgbF base, const float* dither, const float* dy2, bool bgr) const;
 
     // Below this value of a glow's v = dx² / rx² + dy², a straight line between
-    // samples 8 pixels apart may stray too far from the exact bytes.
+    // samples 32 pixels apart may stray too far from the exact bytes.
     float smoothFrom(int glowIndex) const { return smooth_[glowIndex]; }
 
 private:
