@@ -1,5 +1,8 @@
 // kalmeo.exe as a user meets it, run under Wine on a virtual display with two
-// monitors: hand-over between instances, breaks on every monitor, keys, calls.
+// monitors: hand-over between instances, breaks on every monitor, keys, calls,
+// quitting.
+// Each test starts from an empty data directory of its own prefix (see
+// CMakeLists.txt) and ends with the program's own quit.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -9,6 +12,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +26,9 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+constexpr UINT quitMessage = 32772;
 
 fs::path exeDir() {
     wchar_t buf[MAX_PATH];
@@ -46,6 +54,8 @@ struct process {
         si.cb = sizeof si;
         started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
     }
+    // Only a test that already failed leaves a process behind; it must not
+    // outlive the test.
     ~process() {
         if (!started) return;
         if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
@@ -64,7 +74,8 @@ struct process {
     }
 };
 
-std::vector<HWND> windowsOfClass(const wchar_t* cls) {
+// Top-level windows of a class, visible ones only when asked.
+std::vector<HWND> windowsOfClass(const wchar_t* cls, bool visibleOnly = true) {
     std::vector<HWND> all;
     EnumWindows(
         [](HWND w, LPARAM lp) -> BOOL {
@@ -75,19 +86,34 @@ std::vector<HWND> windowsOfClass(const wchar_t* cls) {
     std::vector<HWND> matching;
     for (HWND w : all) {
         wchar_t name[64];
-        if (GetClassNameW(w, name, 64) && wcscmp(name, cls) == 0 && IsWindowVisible(w)) matching.push_back(w);
+        if (GetClassNameW(w, name, 64) && wcscmp(name, cls) == 0 && (!visibleOnly || IsWindowVisible(w)))
+            matching.push_back(w);
     }
     return matching;
 }
 
+std::vector<HWND> overlays() { return windowsOfClass(L"KalmeoOverlay"); }
+std::size_t mainWindows() { return windowsOfClass(L"KalmeoMain", false).size(); }
+
 template <class Pred>
 bool waitFor(Pred pred, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+    auto end = clock_type::now() + limit;
+    while (clock_type::now() < end) {
         if (pred()) return true;
         std::this_thread::sleep_for(100ms);
     }
     return pred();
+}
+
+// True when pred never holds during the whole time.
+template <class Pred>
+bool neverDuring(Pred pred, std::chrono::milliseconds span) {
+    auto end = clock_type::now() + span;
+    while (clock_type::now() < end) {
+        if (pred()) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return !pred();
 }
 
 std::vector<RECT> monitorRects() {
@@ -102,32 +128,69 @@ std::vector<RECT> monitorRects() {
     return out;
 }
 
-// Saves the whole virtual screen as a PNG next to the test executable.
-void screenshot(const std::wstring& name) {
-    int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, x, y, SRCCOPY);
-    GdiFlush();
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
-    auto* p = static_cast<unsigned char*>(bits);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
-        rgb[i * 3] = p[i * 4 + 2];
-        rgb[i * 3 + 1] = p[i * 4 + 1];
-        rgb[i * 3 + 2] = p[i * 4];
+// The whole virtual screen, 0xRRGGBB per pixel, row by row from its top-left corner.
+struct capture {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint32_t> pix;
+
+    std::uint32_t at(int sx, int sy) const {
+        return pix[static_cast<std::size_t>(sy - y) * width + static_cast<std::size_t>(sx - x)];
     }
-    std::string path = (exeDir() / name).string();
-    stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+
+    static capture screen() {
+        capture c;
+        c.x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+        c.y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        c.width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        c.height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), c.width, -c.height, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, c.width, c.height, screen, c.x, c.y, SRCCOPY);
+        GdiFlush();
+        const auto* p = static_cast<const std::uint32_t*>(bits);
+        c.pix.assign(p, p + static_cast<std::size_t>(c.width) * c.height);
+        for (auto& v : c.pix) v &= 0xFFFFFF;
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return c;
+    }
+
+    // Saved as a PNG next to the test executable, for people to look at.
+    void save(const std::wstring& name) const {
+        std::vector<unsigned char> rgb(pix.size() * 3);
+        for (std::size_t i = 0; i < pix.size(); ++i) {
+            rgb[i * 3] = static_cast<unsigned char>(pix[i] >> 16);
+            rgb[i * 3 + 1] = static_cast<unsigned char>(pix[i] >> 8);
+            rgb[i * 3 + 2] = static_cast<unsigned char>(pix[i]);
+        }
+        std::string path = (exeDir() / name).string();
+        stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3);
+    }
+};
+
+// What a break screen leaves on one monitor's rectangle, against the bare desktop.
+struct areaChange {
+    double changed = 0;       // share of the pixels that differ from the desktop
+    std::size_t colours = 0;  // distinct colours on the area
+};
+
+areaChange compare(const capture& before, const capture& after, const RECT& r) {
+    std::size_t total = 0, differ = 0;
+    std::set<std::uint32_t> colours;
+    for (int y = r.top; y < r.bottom; y += 2)
+        for (int x = r.left; x < r.right; x += 2) {
+            ++total;
+            differ += before.at(x, y) != after.at(x, y);
+            colours.insert(after.at(x, y));
+        }
+    return {total ? static_cast<double>(differ) / total : 0, colours.size()};
 }
 
 void key(WORD vk, bool down) {
@@ -143,83 +206,145 @@ void writeConfig(const std::string& json) {
     std::ofstream(dataDir() / L"config.json", std::ios::binary) << json;
 }
 
+// No warning, a break 9 s after the start of each cycle, half a minute long;
+// nothing that could hold or delay it, and no network.
+const char* const quickSchedule = R"({"intervalle_min_minutes": 0.15, "intervalle_max_minutes": 0.15,
+    "duree_pause_minutes": 0.5, "avertissement_secondes": 0, "quiz": "non", "metier": "autre",
+    "fond": "ciel", "mode_reunion": false, "verifier_mises_a_jour": false})";
+
+// The first break an hour away: any break seen during a test was asked for.
+const char* const noBreakSoon = R"({"intervalle_min_minutes": 60, "intervalle_max_minutes": 60,
+    "duree_pause_minutes": 0.5, "avertissement_secondes": 0, "quiz": "non", "metier": "autre",
+    "fond": "ciel", "mode_reunion": false, "verifier_mises_a_jour": false})";
+
 class KalmeoExe : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A quick schedule: no warning, a break soon, half a minute long.
-        writeConfig(R"({"intervalle_min_minutes": 0.15, "intervalle_max_minutes": 0.15,
-                        "duree_pause_minutes": 0.5, "avertissement_secondes": 0, "quiz": "non",
-                        "metier": "autre", "fond": "ciel"})");
+        std::error_code ec;
+        fs::remove_all(dataDir(), ec);
+        ASSERT_FALSE(fs::exists(dataDir())) << "the previous test's data is gone";
+        writeConfig(quickSchedule);
     }
+
+    // Every test ends as the user's "Quitter" does: the quit message, then the
+    // program closes its windows and leaves with status 0 by itself.
     void TearDown() override {
-        if (HWND main = FindWindowW(L"KalmeoMain", nullptr)) PostMessageW(main, 32772, 0, 0);
-        waitFor([] { return FindWindowW(L"KalmeoMain", nullptr) == nullptr; }, 5s);
+        if (!kalmeo) return;
+        expectGracefulQuit();
+        kalmeo.reset();
     }
+
+    process& start(const std::wstring& args) {
+        // Someone at the keyboard: a long idleness would count as a break taken.
+        key(VK_SHIFT, true);
+        key(VK_SHIFT, false);
+        kalmeo = std::make_unique<process>(args);
+        EXPECT_TRUE(kalmeo->started);
+        EXPECT_TRUE(waitFor([] { return mainWindows() == 1; }, 15s)) << "the program is up";
+        return *kalmeo;
+    }
+
+    void expectGracefulQuit() {
+        HWND main = FindWindowW(L"KalmeoMain", nullptr);
+        ASSERT_NE(main, nullptr) << "still running before the quit";
+        PostMessageW(main, quitMessage, 0, 0);
+        EXPECT_EQ(kalmeo->waitExit(10000), 0) << "left by itself with status 0";
+        EXPECT_TRUE(overlays().empty());
+        EXPECT_EQ(mainWindows(), 0u);
+    }
+
+    std::unique_ptr<process> kalmeo;
 };
 
 TEST_F(KalmeoExe, DemonstrationBreakCoversEveryMonitorThenEnds) {
-    auto screens = monitorRects();
+    const auto screens = monitorRects();
     ASSERT_EQ(screens.size(), 2u) << "the virtual display has two monitors";
-    process kalmeo(L"-test");
-    ASSERT_TRUE(kalmeo.started);
-    ASSERT_TRUE(waitFor([&] { return windowsOfClass(L"KalmeoOverlay").size() == screens.size(); }, 15s))
-        << "one overlay per monitor";
-    auto overlays = windowsOfClass(L"KalmeoOverlay");
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        RECT r;
-        GetWindowRect(overlays[i], &r);
-        bool matches = false;
-        for (const RECT& s : screens) matches = matches || EqualRect(&r, &s);
-        EXPECT_TRUE(matches) << "overlay " << i << " covers a monitor exactly";
+    const capture desktop = capture::screen();
+    start(L"-test");
+    ASSERT_TRUE(waitFor([&] { return overlays().size() >= screens.size(); }, 15s)) << "the demonstration comes";
+    std::this_thread::sleep_for(500ms);
+    const auto shown = overlays();
+    ASSERT_EQ(shown.size(), screens.size()) << "one overlay per monitor";
+    for (const RECT& s : screens) {
+        int covering = 0;
+        for (HWND w : shown) {
+            RECT r;
+            GetWindowRect(w, &r);
+            covering += EqualRect(&r, &s);
+        }
+        EXPECT_EQ(covering, 1) << "monitor at " << s.left << "," << s.top << " has exactly one overlay";
     }
     // Faded in: the steady opacity is 0.965.
     EXPECT_TRUE(waitFor(
         [&] {
-            BYTE alpha = 0;
-            DWORD flags = 0;
-            return GetLayeredWindowAttributes(overlays[0], nullptr, &alpha, &flags) && alpha == 246;
+            for (HWND w : shown) {
+                BYTE alpha = 0;
+                DWORD flags = 0;
+                if (!GetLayeredWindowAttributes(w, nullptr, &alpha, &flags) || alpha != 246) return false;
+            }
+            return true;
         },
         3s));
     std::this_thread::sleep_for(1s);
-    screenshot(L"pause-demonstration.png");
+    const capture shot = capture::screen();
+    shot.save(L"pause-demonstration.png");
+    for (const RECT& s : screens) {
+        areaChange c = compare(desktop, shot, s);
+        EXPECT_GT(c.changed, 0.9) << "the break screen covers the monitor at " << s.left << "," << s.top;
+        EXPECT_GT(c.colours, 500u) << "a painted sky, a ring and texts, not a flat fill";
+    }
     // 12 s of break, 1.5 s of farewell and the fade-out.
-    EXPECT_TRUE(waitFor([] { return windowsOfClass(L"KalmeoOverlay").empty(); }, 20s));
-    EXPECT_NE(FindWindowW(L"KalmeoMain", nullptr), nullptr) << "the program stays in the tray";
+    EXPECT_TRUE(waitFor([] { return overlays().empty(); }, 20s));
+    EXPECT_EQ(mainWindows(), 1u) << "the program stays in the tray";
 }
 
 TEST_F(KalmeoExe, SecondStartHandsOverAndEnds) {
-    process first(L"-demarrage");
-    ASSERT_TRUE(waitFor([] { return FindWindowW(L"KalmeoMain", nullptr) != nullptr; }, 15s));
+    writeConfig(noBreakSoon);
+    start(L"-demarrage");
     process logon(L"-demarrage");
     EXPECT_EQ(logon.waitExit(10000), 0);
-    EXPECT_TRUE(windowsOfClass(L"KalmeoOverlay").empty()) << "a second logon start ends silently";
+    EXPECT_TRUE(neverDuring([] { return !overlays().empty(); }, 5s)) << "a second logon start ends silently";
+    EXPECT_EQ(mainWindows(), 1u);
 
     process demo(L"-test");
     EXPECT_EQ(demo.waitExit(10000), 0);
-    EXPECT_TRUE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 5s))
-        << "the running instance shows the demonstration break";
+    EXPECT_EQ(mainWindows(), 1u) << "the second start did not stay";
+    EXPECT_TRUE(waitFor([] { return !overlays().empty(); }, 5s))
+        << "the running instance shows the demonstration break: no break is due within the hour";
 }
 
-TEST_F(KalmeoExe, HeldEscapeEndsABreak) {
-    process kalmeo(L"-test");
-    ASSERT_TRUE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 15s));
+TEST_F(KalmeoExe, HeldEscapeEndsABreakAndANewCycleBegins) {
+    start(L"-test");
+    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 15s));
+    const auto shownAt = clock_type::now();
     std::this_thread::sleep_for(1s);
     for (int i = 0; i < 25; ++i) {  // held with key repeat for 2.5 s
         key(VK_ESCAPE, true);
         std::this_thread::sleep_for(100ms);
     }
     key(VK_ESCAPE, false);
-    EXPECT_TRUE(waitFor([] { return windowsOfClass(L"KalmeoOverlay").empty(); }, 3s))
-        << "well before the 12 s of the demonstration";
+    ASSERT_TRUE(waitFor([] { return overlays().empty(); }, 3s));
+    EXPECT_LT(clock_type::now() - shownAt, 8s) << "well before the 12 s of the demonstration";
+    EXPECT_TRUE(waitFor([] { return !overlays().empty(); }, 20s)) << "the next break comes 9 s later";
 }
 
 TEST_F(KalmeoExe, RPostponesAScheduledBreak) {
-    process kalmeo(L"-demarrage");
-    ASSERT_TRUE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 30s)) << "the break comes";
+    start(L"-demarrage");
+    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 30s)) << "the break comes";
     std::this_thread::sleep_for(1s);
     key('R', true);
     key('R', false);
-    EXPECT_TRUE(waitFor([] { return windowsOfClass(L"KalmeoOverlay").empty(); }, 3s));
+    EXPECT_TRUE(waitFor([] { return overlays().empty(); }, 3s)) << "well before the 30 s of the break";
+    // A break that simply ended would start a new 9-second cycle; a postponed one
+    // comes back after 5 minutes.
+    EXPECT_TRUE(neverDuring([] { return !overlays().empty(); }, 20s)) << "the break is postponed";
+}
+
+TEST_F(KalmeoExe, QuitDuringABreakClosesEverything) {
+    start(L"-test");
+    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 15s));
+    expectGracefulQuit();
+    kalmeo.reset();
 }
 
 // A desktop application holding the microphone, as Windows records it in the
@@ -250,24 +375,20 @@ struct microphoneInUse {
 };
 
 TEST_F(KalmeoExe, DueBreakWaitsForTheEndOfACall) {
-    // A long break, so that the test's own idleness never counts as one taken.
+    // Meetings detected (the default); a long break, so that the test's own
+    // idleness never counts as one taken.
     writeConfig(R"({"intervalle_min_minutes": 0.15, "intervalle_max_minutes": 0.15,
                     "duree_pause_minutes": 5, "avertissement_secondes": 0, "quiz": "non",
-                    "metier": "autre", "fond": "ciel", "pause_naturelle": false})");
-    // Someone at the keyboard: a long idleness would count as a break taken.
-    key(VK_SHIFT, true);
-    key(VK_SHIFT, false);
+                    "metier": "autre", "fond": "ciel", "pause_naturelle": false,
+                    "verifier_mises_a_jour": false})");
     microphoneInUse call;
     ASSERT_TRUE(call.start());
-    process kalmeo(L"-demarrage");
-    ASSERT_TRUE(waitFor([] { return FindWindowW(L"KalmeoMain", nullptr) != nullptr; }, 15s));
+    start(L"-demarrage");
     // Due after 9 s, held while the microphone is in use.
-    EXPECT_FALSE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 20s))
-        << "no break during the call";
+    EXPECT_TRUE(neverDuring([] { return !overlays().empty(); }, 20s)) << "no break during the call";
     ASSERT_TRUE(call.stop());
-    EXPECT_FALSE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 50s))
-        << "the break leaves a minute after the call";
-    EXPECT_TRUE(waitFor([] { return !windowsOfClass(L"KalmeoOverlay").empty(); }, 20s)) << "then it comes";
+    EXPECT_TRUE(neverDuring([] { return !overlays().empty(); }, 50s)) << "the break leaves a minute after the call";
+    EXPECT_TRUE(waitFor([] { return !overlays().empty(); }, 20s)) << "then it comes";
 }
 
 }  // namespace
