@@ -105,8 +105,11 @@ TEST(Scheduler, ExtremeConfigurationValuesStaySane) {
         EXPECT_EQ(seen.back().result.action, actStart);
         EXPECT_EQ(seen.back().at, s.next - t0);
         EXPECT_EQ(seen.back().result.length, r.breakLength);
-        for (const event& e : seen)
-            if (e.result.action == actWarn) EXPECT_LE(e.result.length, 3600s);
+        for (const event& e : seen) {
+            if (e.result.action == actWarn) {
+                EXPECT_LE(e.result.length, 3600s);
+            }
+        }
     }
 }
 
