@@ -117,8 +117,18 @@ bool removableFolder(const fs::path& dir) {
 }
 
 std::string delayedRemoval(const std::vector<fs::path>& dirs) {
-    std::string inner = "ping -n 3 127.0.0.1 >nul";
-    for (const auto& d : dirs) inner += " & rmdir /s /q \"" + pathToUtf8(d.lexically_normal().make_preferred()) + "\"";
+    // A process still ending (the closed tray copy on a slow machine, the farewell
+    // left open a while) holds its files: later attempts, about 2, 5, 10 and 20 s
+    // after the start, delete what the first could not. The command interpreter's
+    // conditions cannot be relied on, so every attempt runs.
+    std::string deletions;
+    for (const auto& d : dirs)
+        deletions += " & rmdir /s /q \"" + pathToUtf8(d.lexically_normal().make_preferred()) + "\"";
+    std::string inner;
+    for (int pings : {3, 4, 6, 11}) {
+        if (!inner.empty()) inner += " & ";
+        inner += "ping -n " + std::to_string(pings) + " 127.0.0.1 >nul" + deletions;
+    }
     return "/c \"" + inner + "\"";
 }
 

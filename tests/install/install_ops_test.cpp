@@ -215,13 +215,16 @@ TEST(RemovableFolder, OnlyAbsoluteKalmeoFolders) {
     EXPECT_FALSE(removableFolder(dir.path().root_path()));
 }
 
-TEST(DelayedRemoval, WaitsThenDeletesEachFolder) {
+TEST(DelayedRemoval, WaitsThenDeletesEachFolderAndTriesAgainLater) {
     fs::path a = fs::path("/p/Programs/Kalmeo"), b = fs::path("/p/Roaming/Kalmeo");
-    std::string sep(1, fs::path::preferred_separator);
     std::string qa = pathToUtf8(a.lexically_normal().make_preferred());
     std::string qb = pathToUtf8(b.lexically_normal().make_preferred());
-    EXPECT_EQ(delayedRemoval({a, b}), "/c \"ping -n 3 127.0.0.1 >nul & rmdir /s /q \"" + qa + "\" & rmdir /s /q \"" +
-                                          qb + "\"\"");
+    auto attempt = [&](int pings) {
+        return "ping -n " + std::to_string(pings) + " 127.0.0.1 >nul & rmdir /s /q \"" + qa + "\" & rmdir /s /q \"" + qb +
+               "\"";
+    };
+    EXPECT_EQ(delayedRemoval({a, b}),
+              "/c \"" + attempt(3) + " & " + attempt(4) + " & " + attempt(6) + " & " + attempt(11) + "\"");
 }
 
 }  // namespace
