@@ -77,19 +77,19 @@ std::optional<learnQuestion> learnServer::question(std::string_view theme) {
 
     learnQuestion out;
     {
-        std::lock_guard lock(mu);
-        std::size_t n = places.size();
-        int avoid = n >= 2 && places[n - 1] == places[n - 2] ? places[n - 1] : -1;
+        std::lock_guard lock(mu_);
+        std::size_t n = places_.size();
+        int avoid = n >= 2 && places_[n - 1] == places_[n - 2] ? places_[n - 1] : -1;
         shownQuestion shown = shuffle(avoid, *q);
-        places.push_back(shown.answer);
-        if (places.size() > keptPlaces) places.erase(places.begin(), places.end() - keptPlaces);
-        if (!pending || pending->size() > maxPendingQuestions) pending.emplace();
+        places_.push_back(shown.answer);
+        if (places_.size() > keptPlaces) places_.erase(places_.begin(), places_.end() - keptPlaces);
+        if (!pending_ || pending_->size() > maxPendingQuestions) pending_.emplace();
         std::string id;
         do {
             id = hexId(8);
-        } while (pending->count(id));
+        } while (pending_->count(id));
         out = {id, themeShortLabel(shown.Theme), shown.Text, shown.Code, shown.choices, shown.hard()};
-        (*pending)[id] = {std::move(shown), currentTime()};
+        (*pending_)[id] = {std::move(shown), currentTime()};
     }
     return out;
 }
@@ -97,12 +97,12 @@ std::optional<learnQuestion> learnServer::question(std::string_view theme) {
 std::optional<learnResult> learnServer::answer(std::string_view id, std::int64_t choice) {
     std::optional<pendingQuestion> found;
     {
-        std::lock_guard lock(mu);
-        if (pending) {
-            auto it = pending->find(std::string(id));
-            if (it != pending->end()) {
+        std::lock_guard lock(mu_);
+        if (pending_) {
+            auto it = pending_->find(std::string(id));
+            if (it != pending_->end()) {
                 found = std::move(it->second);
-                pending->erase(it);
+                pending_->erase(it);
             }
         }
     }
@@ -111,6 +111,29 @@ std::optional<learnResult> learnServer::answer(std::string_view id, std::int64_t
     bool right = choice == q.answer;
     answerOutcome outcome = recordLearningAnswer(q, right, currentTime(), dataDir_);
     return learnResult{right, q.answer, q.Explain, learnPictureFor(q.Text), outcome.earned.text(), outcome.progress};
+}
+
+std::optional<int> learnServer::rightPlace(std::string_view id) const {
+    std::lock_guard lock(mu_);
+    if (!pending_) return std::nullopt;
+    auto it = pending_->find(std::string(id));
+    if (it == pending_->end()) return std::nullopt;
+    return it->second.q.answer;
+}
+
+std::size_t learnServer::pendingCount() const {
+    std::lock_guard lock(mu_);
+    return pending_ ? pending_->size() : 0;
+}
+
+std::vector<int> learnServer::recentPlaces() const {
+    std::lock_guard lock(mu_);
+    return places_;
+}
+
+void learnServer::setRecentPlaces(std::vector<int> places) {
+    std::lock_guard lock(mu_);
+    places_ = std::move(places);
 }
 
 namespace {

@@ -81,15 +81,22 @@ public:
     // is out of range; the id is used up in every case.
     std::optional<learnResult> answer(std::string_view id, std::int64_t choice);
 
-    std::mutex mu;
-    std::optional<std::map<std::string, pendingQuestion>> pending;  // guarded by mu
-    std::vector<int> places;  // the right answer's place in the last questions, oldest first; guarded by mu
+    // The place of the right answer of a question still waiting for its answer.
+    std::optional<int> rightPlace(std::string_view id) const;
+    std::size_t pendingCount() const;
+    // The right answer's place in the last questions, oldest first; the next
+    // question avoids a place held twice running.
+    std::vector<int> recentPlaces() const;
+    void setRecentPlaces(std::vector<int> places);
 
 private:
     instant currentTime() const { return clock_ ? clock_() : now(); }
 
     std::filesystem::path dataDir_;
     std::function<instant()> clock_;
+    mutable std::mutex mu_;
+    std::optional<std::map<std::string, pendingQuestion>> pending_;  // guarded by mu_
+    std::vector<int> places_;                                         // guarded by mu_
 };
 
 // Every discovery card of the built-in table, in order.

@@ -53,8 +53,9 @@ protected:
         return send("POST", "/api/apprendre/reponse", body.dump());
     }
     int rightPlace(const std::string& id) {
-        std::lock_guard lock(server->learning().mu);
-        return server->learning().pending->at(id).q.answer;
+        auto place = server->learning().rightPlace(id);
+        EXPECT_TRUE(place) << "question " << id << " waits for its answer";
+        return place.value_or(-1);
     }
     void onlyThemes(std::initializer_list<const char*> on, const std::string& country = "") {
         Config c = defaultConfig();
@@ -105,10 +106,7 @@ TEST_F(LearnApiTest, The66thUnansweredQuestionForgetsAllOthers) {
         ASSERT_TRUE(q);
         ids.push_back(q->ID);
     }
-    {
-        std::lock_guard lock(learn.mu);
-        EXPECT_EQ(learn.pending->size(), 65u);
-    }
+    EXPECT_EQ(learn.pendingCount(), 65u);
     ojson last = askQuestion();
     EXPECT_EQ(reply(ids.front(), 0).status, 410);
     EXPECT_EQ(reply(ids.back(), 0).status, 410);
@@ -253,18 +251,13 @@ TEST_F(LearnApiTest, TheRightAnswerLeavesAPlaceItHeldTwiceRunning) {
     onlyThemes({"culture"});
     auto& learn = server->learning();
     for (int i = 0; i < 20; ++i) {
-        {
-            std::lock_guard lock(learn.mu);
-            learn.places = {3, 0, 0};
-        }
+        learn.setRecentPlaces({3, 0, 0});
         auto q = learn.question("");
         ASSERT_TRUE(q);
-        std::lock_guard lock(learn.mu);
-        EXPECT_NE(learn.places.back(), 0);
+        EXPECT_NE(learn.recentPlaces().back(), 0);
     }
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(learn.question(""));
-    std::lock_guard lock(learn.mu);
-    EXPECT_EQ(learn.places.size(), 8u);
+    EXPECT_EQ(learn.recentPlaces().size(), 8u);
 }
 
 }  // namespace
