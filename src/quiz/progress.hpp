@@ -61,7 +61,6 @@ struct Progress {
     std::int64_t ChallengesWon = 0;
     std::map<std::string, std::string> Badges;  // badge id to the day it was earned
 
-    mutable std::mutex mu;
     std::filesystem::path store;  // empty: never saved
 
     Progress() = default;
@@ -85,11 +84,14 @@ struct Progress {
     // file that cannot be read is left as it is; a damaged one is kept aside first.
     void save() const;
 
+private:
     // The streak as it counts on the day of t: it survives one day without a right
-    // answer. Reads the record without locking: for a caller that holds mu or owns it.
+    // answer. The caller holds mu.
     std::int64_t currentStreak(instant t) const;
 
-private:
+    // Guards the fields while the record is shared; the file has a lock of its own.
+    mutable std::mutex mu;
+
     // Saves when save is set.
     gains settle(int levelBefore, instant t, bool save);
     // Takes in the file; false when the file must not be replaced (it could not be
