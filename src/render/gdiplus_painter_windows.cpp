@@ -104,9 +104,10 @@ void graphics::ellipse(std::uint32_t colour, float width, rectF r) {
 void graphics::image(sprite& s, rectF r, std::uint32_t tint) {
     // Pictures are drawn untinted; only a fully transparent tint hides them.
     if ((tint >> 24) == 0) return;
-    if (!s.native) {
+    // Sprites are shared by every painter of the process: the sprite makes the copy
+    // once, under its own lock.
+    std::shared_ptr<void> copy = s.nativeCopy([](const rgbaImage& img) -> std::shared_ptr<void> {
         auto native = std::make_shared<gdipSprite>();
-        const rgbaImage& img = s.img;
         native->pix.resize(img.pix.size());
         for (std::size_t i = 0; i + 3 < img.pix.size(); i += 4) {
             unsigned a = img.pix[i + 3];
@@ -117,9 +118,9 @@ void graphics::image(sprite& s, rectF r, std::uint32_t tint) {
         }
         GdipCreateBitmapFromScan0(img.width, img.height, img.width * 4, PixelFormat32bppPARGB, native->pix.data(),
                                   &native->bmp);
-        s.native = native;
-    }
-    auto* native = static_cast<gdipSprite*>(s.native.get());
+        return native;
+    });
+    auto* native = static_cast<gdipSprite*>(copy.get());
     if (!native->bmp) return;
     GdipSetInterpolationMode(gg(h_), InterpolationModeHighQualityBicubic);
     GdipDrawImageRect(gg(h_), native->bmp, r.X, r.Y, r.W, r.H);

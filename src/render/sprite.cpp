@@ -73,6 +73,12 @@ std::size_t sprite::bytes() {
     return img.pix.size() + scaledBytes_;
 }
 
+std::shared_ptr<void> sprite::nativeCopy(const std::function<std::shared_ptr<void>(const rgbaImage&)>& make) {
+    std::lock_guard lock(mu);
+    if (!native_) native_ = make(img);
+    return native_;
+}
+
 std::shared_ptr<const rgbaImage> sprite::scaledRGBA(int width, int height, bool bgr, bool mirrored,
                                                     std::uint32_t tint) {
     std::lock_guard lock(mu);

@@ -3,6 +3,7 @@
 // break caches are released, with scaled copies cached per size for the painters.
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,9 +22,8 @@ struct sprite {
         auto operator<=>(const scaleKey&) const = default;
     };
 
-    rgbaImage img;                 // straight alpha, origin (0, 0)
-    std::shared_ptr<void> native;  // made by the GDI+ painter the first time it draws the sprite
-    std::mutex mu;                 // guards scaled
+    rgbaImage img;  // straight alpha, origin (0, 0)
+    std::mutex mu;  // guards scaled and the native copy
     std::map<scaleKey, std::shared_ptr<const rgbaImage>> scaled;
 
     // A copy of exactly width × height, premultiplied, resampled with Catmull-Rom,
@@ -35,8 +35,13 @@ struct sprite {
     // Bytes of the picture and its cached copies.
     std::size_t bytes();
 
+    // A platform painter's own copy of the picture (the GDI+ bitmap), made by
+    // make the first time any painter asks.
+    std::shared_ptr<void> nativeCopy(const std::function<std::shared_ptr<void>(const rgbaImage&)>& make);
+
 private:
     std::size_t scaledBytes_ = 0;
+    std::shared_ptr<void> native_;
 };
 
 inline constexpr std::size_t maxScaledCopies = 12;

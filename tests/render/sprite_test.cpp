@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "render/canvas.hpp"
 #include "render/picture_codec.hpp"
@@ -123,6 +128,24 @@ TEST(SpriteScaling, UpscaledHardEdgesStayValidPremultipliedPixels) {
     auto out = s.scaledRGBA(37, 29, false, false, noTint);
     for (std::size_t i = 0; i < out->pix.size(); i += 4)
         for (int k = 0; k < 3; ++k) ASSERT_LE(out->pix[i + k], out->pix[i + 3]) << i;
+}
+
+TEST(SpriteNative, OneCopyForEveryPainterEvenAtOnce) {
+    sprite s;
+    fillColumns(s, 6, 4);
+    std::atomic<int> made{0};
+    auto make = [&](const rgbaImage& img) -> std::shared_ptr<void> {
+        ++made;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // widens the window of a race
+        return std::make_shared<int>(img.width);
+    };
+    std::vector<std::shared_ptr<void>> got(8);
+    std::vector<std::thread> painters;
+    for (auto& g : got) painters.emplace_back([&] { g = s.nativeCopy(make); });
+    for (auto& t : painters) t.join();
+    EXPECT_EQ(made.load(), 1);
+    for (const auto& g : got) EXPECT_EQ(g, got.front());
+    EXPECT_EQ(*static_cast<int*>(got.front().get()), 6) << "made from the sprite's picture";
 }
 
 TEST(SpriteImage, NegativeWidthDrawsTheMirrorOnTheSamePixels) {
