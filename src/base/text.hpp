@@ -19,6 +19,9 @@ std::string pathToUtf8(const std::filesystem::path& p);
 
 std::string toUpperAscii(std::string s);
 std::string toLowerAscii(std::string s);
+// The first letter in upper case when it is an ASCII one: "prochaine pause…" →
+// "Prochaine pause…" (a status written to start a sentence).
+std::string upperFirst(std::string s);
 bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b);
 // Removes leading and trailing white space, Unicode spaces included.
 std::string trimSpace(std::string_view s);

@@ -1,7 +1,5 @@
 #include "panel/settings_state.hpp"
 
-#include <cctype>
-
 #include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "base/text.hpp"
@@ -80,8 +78,7 @@ void to_json(ojson& j, const installInfo& v) {
 
 ojson settingsState(const stateSources& from) {
     Config cfg = readConfigLocked(from.dataDir);
-    std::string status = from.host.statusText();
-    if (!status.empty()) status[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(status[0])));
+    std::string status = upperFirst(from.host.statusText());
 
     ojson doc = ojson::object();
     doc["config"] = ojson::parse(configText(cfg));

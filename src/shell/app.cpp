@@ -1,7 +1,6 @@
 #include "shell/app.hpp"
 
-#include <cctype>
-
+#include "base/text.hpp"
 #include "install/install_paths.hpp"
 #include "overlay/break_screen.hpp"
 #include "quiz/history.hpp"
@@ -23,11 +22,6 @@ int answerIndex(int key) {
     for (int first : {49, 97, 65})
         if (key >= first && key < first + 4) return key - first;
     return -1;
-}
-
-std::string upperFirst(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    return s;
 }
 
 App::App(platformPorts ports, std::filesystem::path dataDir, updateStore* updates, std::function<instant()> clock)

@@ -134,7 +134,4 @@ private:
 // The answer chosen by a key: 0 to 3, or -1 for a key that answers nothing.
 int answerIndex(int virtualKey);
 
-// "prochaine pause…" → "Prochaine pause…".
-std::string upperFirst(std::string s);
-
 }  // namespace kalmeo

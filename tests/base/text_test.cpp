@@ -26,6 +26,14 @@ TEST(Text, TrimSpaceRemovesUnicodeBlanks) {
     }
 }
 
+TEST(Text, UpperFirstRaisesAnAsciiFirstLetterOnly) {
+    struct row { const char* in; const char* out; };
+    for (auto r : {row{"prochaine pause dans 5 min", "Prochaine pause dans 5 min"}, row{"", ""},
+                   row{"Pause en cours", "Pause en cours"}, row{"3 min", "3 min"}, row{"été", "été"}}) {
+        EXPECT_EQ(upperFirst(r.in), r.out) << r.in;
+    }
+}
+
 TEST(Text, PathsKeepAccentedNames) {
     auto p = pathFromUtf8("Données/Amélie");
     EXPECT_EQ(pathToUtf8(p), "Données/Amélie");

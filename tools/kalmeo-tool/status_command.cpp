@@ -36,8 +36,7 @@ int statusCommand(std::vector<std::string>& args) {
     Scheduler s;
     s.cfg = cfg;
     s.reschedule(t);
-    std::string line = s.status(t, false);
-    line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    std::string line = upperFirst(s.status(t, false));
     std::printf("État : %s\n\nProchaines pauses simulées :\n", line.c_str());
     for (int i = 0; i < 5; ++i) {
         std::printf("  %s pendant %s\n", clockText(s.next).c_str(),
