@@ -99,15 +99,26 @@ public:
     std::vector<menuEntry> menuEntries();
     const Break* runningBreak() const { return brk_.get(); }
 
+    // The schedule as it stands: the next break, a postponement, a pause.
+    instant nextBreak() const { return sched.next; }
+    bool postponed() const { return sched.snoozed; }
+    instant pausedUntil() const { return sched.pausedUntil; }
+    const Config& config() const { return sched.cfg; }
+    // A warning is shown and its click would postpone the break.
+    bool warningShown() const { return warnPending; }
+    // The quiz progress, loaded at the first break with a quiz; null before.
+    std::shared_ptr<const Progress> quizProgress() const { return progress; }
+
+    installLayout install;  // where the installed copy lives
+
+private:
     Scheduler sched;
     cardPicker picker;
     quizPicker quizzes;
-    std::shared_ptr<Progress> progress;  // loaded at the first break with a quiz
-    std::string lastBackdrop;            // the photo of the previous break, not shown twice running
+    std::shared_ptr<Progress> progress;
+    std::string lastBackdrop;  // the photo of the previous break, not shown twice running
     bool warnPending = false;
-    installLayout install;               // where the installed copy lives
 
-private:
     void updateTip();
     void notify(const std::string& title, const std::string& text);
     std::string currentStatus();

@@ -95,7 +95,7 @@ TEST_F(AppTest, ClickAfterTheBreakStartedPostponesNothing) {
     tickFor(11min);
     ASSERT_NE(app->runningBreak(), nullptr);
     app->snoozeFromNotification();
-    EXPECT_FALSE(app->sched.snoozed);
+    EXPECT_FALSE(app->postponed());
 }
 
 TEST_F(AppTest, MeetingNotice) {
@@ -106,7 +106,7 @@ TEST_F(AppTest, MeetingNotice) {
     EXPECT_EQ(fake.notes[1].first, "Pause en attente");
     EXPECT_EQ(fake.notes[1].second,
               "Tu sembles en réunion ou en plein écran : la pause viendra une minute après.");
-    EXPECT_FALSE(app->warnPending);
+    EXPECT_FALSE(app->warningShown());
     EXPECT_EQ(fake.tip, "Kalmeo · pause dès la fin de ta réunion");
 }
 
@@ -141,7 +141,7 @@ TEST_F(AppTest, DueBreakStartsAtAPauseInTyping) {
         t = utcInstant(2026, 3, 2, 9, 0, 0);
         writeConfig(r.config);
         started(r.demonstration);
-        instant due = app->sched.next;
+        instant due = app->nextBreak();
         while (!app->runningBreak() && t < due + 3min) {
             t += 1s;
             fake.idle = r.idle(t - due);
@@ -160,13 +160,13 @@ TEST_F(AppTest, DueBreakStartsAtAPauseInTyping) {
 
 TEST_F(AppTest, WaitingForALullIsShownAndAPostponementCountsFromTheDueTime) {
     started();
-    instant due = app->sched.next;
+    instant due = app->nextBreak();
     tickFor(10min + 10s);  // typing all along
     ASSERT_EQ(app->runningBreak(), nullptr);
     EXPECT_EQ(fake.tip, "Kalmeo · pause dans un instant");
     EXPECT_EQ(app->menuEntries()[0].text, "Pause dans un instant");
     app->onMessage(msgTrayCallback, trayBalloonClicked);
-    EXPECT_EQ(app->sched.next, due + 5min);
+    EXPECT_EQ(app->nextBreak(), due + 5min);
     EXPECT_EQ(fake.notes.back().second, "Prochaine pause dans 5 min.");
     EXPECT_EQ(fake.tip, "Kalmeo · prochaine pause dans 5 min");
 }
@@ -194,29 +194,29 @@ TEST_F(AppTest, MeetingDetectorIsAskedOnlyForADueBreakWithTheSettingOn) {
 
 TEST_F(AppTest, ConfigReloadKeepsNextWhenOnlyTheLengthChanges) {
     started();
-    instant next = app->sched.next;
+    instant next = app->nextBreak();
     t += 1min;
     writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "duree_pause_minutes": 8})");
     std::filesystem::last_write_time(configPath(dir.path()), std::filesystem::file_time_type::clock::now() + 5s);
     app->tick();
-    EXPECT_EQ(app->sched.cfg.BreakMinutes, 8);
-    EXPECT_EQ(app->sched.next, next);
+    EXPECT_EQ(app->config().BreakMinutes, 8);
+    EXPECT_EQ(app->nextBreak(), next);
     writeConfig(R"({"intervalle_min_minutes": 20, "intervalle_max_minutes": 20})");
     std::filesystem::last_write_time(configPath(dir.path()), std::filesystem::file_time_type::clock::now() + 10s);
     app->tick();
-    EXPECT_EQ(app->sched.next, t + 20min);
+    EXPECT_EQ(app->nextBreak(), t + 20min);
 }
 
 TEST_F(AppTest, ResumeFromSleepDrawsAFreshIntervalOutsideBreaks) {
     started();
     t += 4min;
     app->onResume();
-    EXPECT_EQ(app->sched.next, t + 10min);
+    EXPECT_EQ(app->nextBreak(), t + 10min);
     app->startBreak(5min);
-    instant next = app->sched.next;
+    instant next = app->nextBreak();
     t += 1min;
     app->onResume();
-    EXPECT_EQ(app->sched.next, next);
+    EXPECT_EQ(app->nextBreak(), next);
 }
 
 TEST_F(AppTest, MenuGreysAndRelabelsItsItems) {
@@ -244,8 +244,8 @@ TEST_F(AppTest, MenuGreysAndRelabelsItsItems) {
     EXPECT_EQ(fake.tip, "Kalmeo · suspendu jusqu'à 10:00");
     t += 5min;
     app->showMenu();  // Reprendre
-    EXPECT_FALSE(app->sched.pausedUntil.isSet());
-    EXPECT_EQ(app->sched.next, t + 10min);
+    EXPECT_FALSE(app->pausedUntil().isSet());
+    EXPECT_EQ(app->nextBreak(), t + 10min);
     EXPECT_FALSE(app->menuEntries()[3].greyed) << "a new cycle";
 }
 
@@ -273,7 +273,7 @@ TEST_F(AppTest, BreakCoversEveryMonitorAndEndsByTime) {
     EXPECT_FALSE(fake.hooked);
     EXPECT_FALSE(fake.timer);
     EXPECT_EQ(fake.restored, std::vector<windowId>{7});
-    EXPECT_EQ(app->sched.next, t + 10min);
+    EXPECT_EQ(app->nextBreak(), t + 10min);
     EXPECT_EQ(fake.tip, "Kalmeo · prochaine pause dans 10 min");
 }
 
@@ -297,8 +297,8 @@ TEST_F(AppTest, PostponedBreakSnoozesTheSchedule) {
     EXPECT_EQ(app->runningBreak(), nullptr);
     EXPECT_EQ(fake.notes.back(), (std::pair<std::string, std::string>{"Pause reportée de 5 minutes",
                                                                       "Kalmeo revient dans 5 minutes."}));
-    EXPECT_TRUE(app->sched.snoozed);
-    EXPECT_EQ(app->sched.next, t + 5min);
+    EXPECT_TRUE(app->postponed());
+    EXPECT_EQ(app->nextBreak(), t + 5min);
 }
 
 TEST_F(AppTest, PostponementByRGivesItsFiveMinutesAfterTheBreak) {
@@ -356,7 +356,7 @@ TEST_F(AppTest, NoWindowDropsTheBreakAndStartsANewCycle) {
     app->startBreak(5min);
     EXPECT_EQ(app->runningBreak(), nullptr);
     EXPECT_FALSE(fake.hooked);
-    EXPECT_EQ(app->sched.next, t + 10min);
+    EXPECT_EQ(app->nextBreak(), t + 10min);
 }
 
 TEST_F(AppTest, KeysDuringABreak) {
@@ -381,7 +381,7 @@ TEST_F(AppTest, HeldEscapeEndsTheBreak) {
     }
     animateFor(1s);
     EXPECT_EQ(app->runningBreak(), nullptr);
-    EXPECT_FALSE(app->sched.snoozed);
+    EXPECT_FALSE(app->postponed());
 }
 
 TEST_F(AppTest, QuitEndsTheBreakAndClosesTheMainWindow) {
@@ -429,7 +429,7 @@ TEST_F(AppTest, QuizBreakTakesAnswersAndRecordsProgress) {
     EXPECT_TRUE(app->onKey(true, 'B'));
     EXPECT_EQ(b->state.quiz->chosen, 1);
     EXPECT_GT(fake.invalidations[w], before) << "an answer repaints at once";
-    EXPECT_EQ(app->progress->Answered, 1);
+    EXPECT_EQ(app->quizProgress()->Answered, 1);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "progression.json"));
 }
 
@@ -438,7 +438,7 @@ TEST_F(AppTest, NoQuizModeShowsTheCard) {
     started();
     app->startBreak(5min);
     EXPECT_EQ(app->runningBreak()->state.quiz, nullptr);
-    EXPECT_EQ(app->progress, nullptr);
+    EXPECT_EQ(app->quizProgress(), nullptr);
 }
 
 }  // namespace
