@@ -7,9 +7,7 @@ namespace kalmeo {
 std::filesystem::path quizHistoryPath(const std::filesystem::path& dir) { return dir / "quiz_historique.json"; }
 
 std::string historyText(const seenTable& seen) {
-    ojson j = ojson::object();
-    for (const auto& [key, at] : seen) j[key] = at;  // the table is already in byte order
-    return jsonText(j, jsonStyle{0, true});
+    return jsonText(jsonObject(seen), jsonStyle{0, true});
 }
 
 seenTable decodeHistory(std::string_view text) {

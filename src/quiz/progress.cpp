@@ -253,17 +253,13 @@ std::string progressText(const Progress& p) {
     j["xp"] = p.XP;
     j["reponses"] = p.Answered;
     j["bonnes"] = p.Correct;
-    ojson byTheme = ojson::object();
-    for (const auto& [k, v] : p.ByTheme) byTheme[k] = v;
-    j["bonnes_par_theme"] = std::move(byTheme);
+    j["bonnes_par_theme"] = jsonObject(p.ByTheme);
     j["bonnes_difficiles"] = p.HardCorrect;
     j["serie"] = p.Streak;
     j["meilleure_serie"] = p.BestStreak;
     j["dernier_jour"] = p.LastDay;
     j["defis_gagnes"] = p.ChallengesWon;
-    ojson earned = ojson::object();
-    for (const auto& [k, v] : p.Badges) earned[k] = v;
-    j["badges"] = std::move(earned);
+    j["badges"] = jsonObject(p.Badges);
     return jsonText(j);
 }
 

@@ -74,12 +74,7 @@ cardChoice cardChoiceOf(const Config& c) {
 
 namespace {
 
-ojson boolMap(const std::optional<std::map<std::string, bool>>& m) {
-    if (!m) return nullptr;
-    ojson o = ojson::object();
-    for (const auto& [k, v] : *m) o[k] = v;
-    return o;
-}
+ojson boolMap(const std::optional<std::map<std::string, bool>>& m) { return m ? jsonObject(*m) : ojson(nullptr); }
 
 // One field of the record as seen by the decoder.
 struct fieldCodec {

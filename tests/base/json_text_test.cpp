@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include "base/json_text.hpp"
 
 namespace kalmeo {
@@ -20,6 +24,12 @@ TEST(JsonText, IndentedObjectKeepsInsertionOrder) {
     o["c"] = ojson::object();
     o["d"] = {true, "x"};
     EXPECT_EQ(jsonText(o), "{\n  \"b\": 30,\n  \"a\": [],\n  \"c\": {},\n  \"d\": [\n    true,\n    \"x\"\n  ]\n}");
+}
+
+TEST(JsonText, MapsBecomeObjectsInByteOrder) {
+    std::map<std::string, std::int64_t> counts{{"sante", 3}, {"Zoo", 1}, {"été", 2}};
+    EXPECT_EQ(jsonText(jsonObject(counts), jsonStyle{0}), "{\"Zoo\":1,\"sante\":3,\"été\":2}");
+    EXPECT_EQ(jsonText(jsonObject(std::map<std::string, bool>{}), jsonStyle{0}), "{}") << "never null";
 }
 
 TEST(JsonText, EscapingWithAndWithoutHtml) {
