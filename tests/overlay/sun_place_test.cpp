@@ -41,7 +41,8 @@ TEST(SunPlace, NothingCoversTheSunByDay) {
         drawBreak(p, b, t0 + 20s, true, c.w, c.h, c.d);
         const paintCall* sunCall = nullptr;
         const paintCall* character = nullptr;
-        for (const auto& call : p.of("image")) {
+        const std::vector<paintCall> images = p.of("image");  // the pointers below point into it
+        for (const auto& call : images) {
             if (call.pic == sun) sunCall = &call;
             else if (!character && call.r.Y > 0.3f * c.h) character = &call;
         }
