@@ -43,4 +43,12 @@ private:
     std::filesystem::path path_;
 };
 
+// Makes the file at p one that exists but cannot be read (a link to itself);
+// false where symbolic links cannot be made.
+inline bool makeUnreadable(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::create_symlink(p.filename(), p, ec);
+    return !ec;
+}
+
 }  // namespace kalmeo::testing

@@ -1,10 +1,13 @@
 #pragma once
 // Sets the home country and the job for one test, with no detected country,
 // and puts both back afterwards.
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 
 #include "content/card.hpp"
+#include "content/content_tables.hpp"
 #include "content/countries.hpp"
 #include "content/questions.hpp"
 #include "content/ids.hpp"
@@ -34,6 +37,15 @@ public:
         setHome("");
         setCurrentJob("");
         setCountryDetector(nullptr);
+    }
+};
+
+// Tests over the built-in content itself, as the program ships it.
+class builtinContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto ready = contentReady();
+        ASSERT_TRUE(ready) << ready.message();
     }
 };
 

@@ -251,13 +251,7 @@ TEST(ContentParsing, AMalformedFileIsAnErrorNamingThePlace) {
 }
 
 // The built-in content itself, as the program ships it.
-class BuiltinContent : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto ready = contentReady();
-        ASSERT_TRUE(ready) << ready.message();
-    }
-};
+class BuiltinContent : public testing::builtinContentTest {};
 
 TEST_F(BuiltinContent, BankCountsPerTheme) {
     struct themeCounts {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/cards.hpp"
+#include "content/content_fixtures.hpp"
 #include "content/content_tables.hpp"
 #include "content/questions.hpp"
 #include "overlay/break_screen.hpp"
@@ -110,13 +111,7 @@ struct quizCase {
     bool answeredWrong;
 };
 
-class BreakScreenFit : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto ready = contentReady();
-        ASSERT_TRUE(ready) << ready.message();
-    }
-};
+class BreakScreenFit : public testing::builtinContentTest {};
 
 TEST_F(BreakScreenFit, QuizBoxesNeverMeetOnAnyScreen) {
     const Question* longQuestion = longestBy([](const Question& q) { return q.Code.empty() ? q.Text.size() : 0; });

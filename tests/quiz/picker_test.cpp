@@ -295,9 +295,7 @@ TEST(QuizHistory, DamagedFileReadsAsEmptyAndIsReplaced) {
 TEST(QuizHistory, FileThatCannotBeReadIsNeverReplaced) {
     testing::scratchDir dir;
     auto path = quizHistoryPath(dir.path());
-    std::error_code ec;
-    std::filesystem::create_symlink(path.filename(), path, ec);  // a link to itself: reading fails
-    if (ec) GTEST_SKIP() << "no symbolic links here";
+    if (!testing::makeUnreadable(path)) GTEST_SKIP() << "no symbolic links here";
     quizPicker p = pickerAt(t0, 1, path);
     ASSERT_TRUE(p.pick({{"sante", true}}));
     EXPECT_TRUE(std::filesystem::is_symlink(path));

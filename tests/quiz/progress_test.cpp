@@ -302,9 +302,7 @@ TEST(Progress, DamagedFileIsKeptAsideOnceAndReplaced) {
 TEST(Progress, FileThatCannotBeReadIsNeverReplaced) {
     testing::scratchDir dir;
     auto path = progressPath(dir.path());
-    std::error_code ec;
-    std::filesystem::create_symlink(path.filename(), path, ec);  // a link to itself: reading fails
-    if (ec) GTEST_SKIP() << "no symbolic links here";
+    if (!testing::makeUnreadable(path)) GTEST_SKIP() << "no symbolic links here";
     ASSERT_EQ(readFile(path).status, readStatus::unreadable);
     Progress p = loadProgress(path);
     p.recordAnswer("culture", true, false, utcInstant(2026, 1, 1));
