@@ -13,6 +13,7 @@
 #include "render/canvas.hpp"
 #include "render/contrast.hpp"
 #include "render/fonts.hpp"
+#include "render/forwarding_painter.hpp"
 
 namespace kalmeo {
 namespace {
@@ -29,28 +30,14 @@ struct textCall {
 };
 
 // Draws through a software painter and keeps the texts that asked for a plate.
-class skyTextRecorder : public painter {
+class skyTextRecorder : public forwardingPainter {
 public:
-    explicit skyTextRecorder(painter& to) : to(to) {}
-    painter& to;
+    using forwardingPainter::forwardingPainter;
     std::vector<textCall> texts;
 
-    void arc(std::uint32_t c, float w, rectF r, float a, float s) override { to.arc(c, w, r, a, s); }
-    void disc(std::uint32_t c, rectF r) override { to.disc(c, r); }
-    void ellipse(std::uint32_t c, float w, rectF r) override { to.ellipse(c, w, r); }
-    void image(sprite& s, rectF r, std::uint32_t tint) override { to.image(s, r, tint); }
-    void line(std::uint32_t c, float w, float x1, float y1, float x2, float y2) override {
-        to.line(c, w, x1, y1, x2, y2);
-    }
-    void rect(std::uint32_t c, rectF r) override { to.rect(c, r); }
-    void sky(float day, float glowX) override { to.sky(day, glowX); }
-    bool backdrop(const backdropSource* s, float day, float l, float r) override { return to.backdrop(s, day, l, r); }
-    float measure(std::string_view s, fontRole role, float size, float width) override {
-        return to.measure(s, role, size, width);
-    }
     float text(std::string_view s, fontRole role, float size, std::uint32_t c, rectF r, int flags) override {
         if (flags & textPlate) texts.push_back({std::string(s), role, size, c, r, flags});
-        return to.text(s, role, size, c, r, flags);
+        return wrapped.text(s, role, size, c, r, flags);
     }
 };
 
