@@ -46,9 +46,11 @@ void backdropMemcpyFrame(benchmark::State& state) {
 }
 BENCHMARK(backdropMemcpyFrame);
 
-// A user picture (no night version) painted at night for a new backdrop every time:
-// cover scale, compose with its darkened copy, copy out.
-void backdropRebuild(benchmark::State& state) {
+// The first frame of a break: a user picture (no night version) painted at night
+// for a new backdrop every time, scaled to cover the screen and composed with its
+// darkened copy straight into the frame. Once per break and screen, like decoding
+// the picture.
+void backdropFirstFrame(benchmark::State& state) {
     backdropSource a{"0000000000000001", nullptr, storedPicture()};
     backdropSource b{"0000000000000002", nullptr, storedPicture()};
     backdropCache cache;
@@ -60,10 +62,10 @@ void backdropRebuild(benchmark::State& state) {
         benchmark::DoNotOptimize(dst.data());
     }
 }
-BENCHMARK(backdropRebuild)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(backdropFirstFrame)->MeasureProcessCPUTime()->UseRealTime();
 
 // The built-in kind, with a night picture, by day: only the day picture is scaled.
-void backdropRebuildDayAndNight(benchmark::State& state) {
+void backdropFirstFrameDayAndNight(benchmark::State& state) {
     backdropSource a{"paysage", storedPicture(), storedPicture()};
     backdropSource b{"paysage-2", storedPicture(), storedPicture()};
     backdropCache cache;
@@ -75,11 +77,12 @@ void backdropRebuildDayAndNight(benchmark::State& state) {
         benchmark::DoNotOptimize(dst.data());
     }
 }
-BENCHMARK(backdropRebuildDayAndNight)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(backdropFirstFrameDayAndNight)->MeasureProcessCPUTime()->UseRealTime();
 
-// The content column moves: compose again from the scaled pictures, copy out. A
-// break is all day or all night; halfway factors only blend more.
-void backdropRecompose(benchmark::State& state, float day) {
+// A rebuild during the break: the content column or the day factor moved, so the
+// whole backdrop is composed again from the scaled pictures. A break is all day or
+// all night; halfway factors blend both pictures.
+void backdropRebuild(benchmark::State& state, float day) {
     backdropSource a{"0000000000000001", nullptr, storedPicture()};
     backdropCache cache;
     std::vector<std::uint8_t> dst = frameBuffer();
@@ -91,20 +94,22 @@ void backdropRecompose(benchmark::State& state, float day) {
         benchmark::DoNotOptimize(dst.data());
     }
 }
-BENCHMARK_CAPTURE(backdropRecompose, day, 1.0f)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK_CAPTURE(backdropRecompose, halfway, 0.5f)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRebuild, day, 1.0f)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRebuild, night, 0.0f)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRebuild, halfway, 0.5f)->MeasureProcessCPUTime()->UseRealTime();
 
-// Nothing changed: one copy.
-void backdropSteadyFrame(benchmark::State& state) {
+// A steady frame repaints the boxes that changed, such as the countdown ring's.
+void backdropSteadyBox(benchmark::State& state) {
     backdropSource a{"0000000000000001", nullptr, storedPicture()};
     backdropCache cache;
     std::vector<std::uint8_t> dst = frameBuffer();
+    const pixelBox ring{810, 390, 1110, 690};
     for (auto _ : state) {
-        cache.paint(&a, dst, frameWidth * 4, frameWidth, frameHeight, true, 0.5f, columnLeft, columnRight);
+        cache.paint(&a, dst, frameWidth * 4, frameWidth, frameHeight, true, 0.5f, columnLeft, columnRight, ring);
         benchmark::DoNotOptimize(dst.data());
     }
 }
-BENCHMARK(backdropSteadyFrame);
+BENCHMARK(backdropSteadyBox);
 
 }  // namespace
 }  // namespace kalmeo

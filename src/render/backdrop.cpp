@@ -11,7 +11,6 @@
 
 #include "base/assets.hpp"
 #include "render/picture_codec.hpp"
-#include "render/pixel_copy.hpp"
 #include "render/row_bands.hpp"
 
 namespace kalmeo {
@@ -198,26 +197,60 @@ struct composeParams {
     unsigned plain;  // the factor outside the ellipse
 };
 
-// Darkening factor of each pixel of a row, from the column terms and the row's term.
-void factorRow(const float* qx, float qy, int width, const composeParams& p, std::uint16_t* f) {
-    int x = 0;
+// The darkening factor where the squared distance from the ellipse's centre, in
+// units of its radii, is q.
+float darkFactor(float q, const composeParams& p) {
+    const float t = q < 1.0f ? smoothstep(1.0f - std::sqrt(q)) : 0.0f;
+    return (1.0f - t * p.l) * p.k;
+}
+
+// The factors of a row whose samples lie step pixels apart (qs: the column term of
+// each sample; the row's term is qy): exact at the samples, on straight lines in
+// between. Each factor is written four times, one per channel, as the multiplier
+// of the compose step; f receives step × (samples − 1) pixels, or samples when the
+// step is 1.
+void factorRow(const float* qs, int samples, int step, float qy, const composeParams& p, float* exact,
+               std::uint16_t* f) {
+    int j = 0;
 #if defined(__SSE2__)
     const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
     const __m128 vqy = _mm_set1_ps(qy), vl = _mm_set1_ps(p.l), vk = _mm_set1_ps(p.k);
-    auto four = [&](int at) {
-        __m128 q = _mm_add_ps(_mm_loadu_ps(qx + at), vqy);
+    for (; j + 4 <= samples; j += 4) {
+        __m128 q = _mm_add_ps(_mm_loadu_ps(qs + j), vqy);
         __m128 inside = _mm_cmplt_ps(q, one);
         __m128 e = _mm_sub_ps(one, _mm_sqrt_ps(_mm_min_ps(q, one)));
         __m128 t = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(e, e), _mm_sub_ps(three, _mm_mul_ps(two, e))), inside);
-        return _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(one, _mm_mul_ps(t, vl)), vk));
-    };
-    for (; x + 8 <= width; x += 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + x), _mm_packs_epi32(four(x), four(x + 4)));
+        _mm_storeu_ps(exact + j, _mm_mul_ps(_mm_sub_ps(one, _mm_mul_ps(t, vl)), vk));
+    }
 #endif
-    for (; x < width; ++x) {
-        float q = qx[x] + qy;
-        float t = q < 1.0f ? smoothstep(1.0f - std::sqrt(q)) : 0.0f;
-        f[x] = static_cast<std::uint16_t>((1.0f - t * p.l) * p.k);
+    for (; j < samples; ++j) exact[j] = darkFactor(qs[j] + qy, p);
+
+    const int pixels = step == 1 ? samples : step * (samples - 1);
+    int x = 0;
+#if defined(__SSE2__)
+    auto store4 = [&](__m128 v, int at) {
+        __m128i i = _mm_cvttps_epi32(v);
+        i = _mm_packs_epi32(i, i);
+        i = _mm_unpacklo_epi16(i, i);  // f0 f0 f1 f1 f2 f2 f3 f3
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + 4 * at), _mm_unpacklo_epi32(i, i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + 4 * at + 8), _mm_unpackhi_epi32(i, i));
+    };
+    if (step == 1) {
+        for (; x + 4 <= pixels; x += 4) store4(_mm_loadu_ps(exact + x), x);
+    } else if (step == 8) {
+        const __m128 first = _mm_setr_ps(0, 1, 2, 3), second = _mm_setr_ps(4, 5, 6, 7);
+        for (; x + 8 <= pixels; x += 8) {
+            const float a = exact[x / 8], slope = (exact[x / 8 + 1] - a) * 0.125f;
+            const __m128 va = _mm_set1_ps(a), vs = _mm_set1_ps(slope);
+            store4(_mm_add_ps(va, _mm_mul_ps(vs, first)), x);
+            store4(_mm_add_ps(va, _mm_mul_ps(vs, second)), x + 4);
+        }
+    }
+#endif
+    for (; x < pixels; ++x) {
+        const int i = x / step, r = x % step;
+        const float v = r == 0 ? exact[i] : exact[i] + (exact[i + 1] - exact[i]) * (static_cast<float>(r) / step);
+        std::fill_n(f + 4 * x, 4, static_cast<std::uint16_t>(v));
     }
 }
 
@@ -230,67 +263,62 @@ struct darkening {
     explicit darkening(bool bgr) : f{bgr ? 168u : 100u, 112u, bgr ? 100u : 168u, 0u} {}
 };
 
-// One row: blend night and day, then scale by each pixel's factor; alpha 255. Pure
-// night or pure day (the usual case: a break is one or the other) skips the blend,
-// which gives the same integers. The dark kinds make the night from the day row.
+// A run of n pixels: blend night and day, then scale by each pixel's factor (f as
+// factorRow writes it); alpha 255. Pure night or pure day (the usual case: a break
+// is one or the other) skips the blend, which gives the same integers. The dark
+// kinds make the night from the day pixels.
 template <blendKind kind>
-void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uint16_t* f, int width, unsigned b,
+void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uint16_t* f, int n, unsigned b,
               const darkening& dark, std::uint8_t* out) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wd = _mm_set1_epi16(static_cast<short>(b)), wn = _mm_set1_epi16(static_cast<short>(256 - b));
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i dk = _mm_setr_epi16(static_cast<short>(dark.f[0]), static_cast<short>(dark.f[1]),
                                       static_cast<short>(dark.f[2]), 0, static_cast<short>(dark.f[0]),
                                       static_cast<short>(dark.f[1]), static_cast<short>(dark.f[2]), 0);
-    for (; x + 4 <= width; x += 4) {
-        // Every intermediate fits 16 bits: n × (256 − b) + d × b ≤ 255 × 256, v × f ≤ 255 × 256.
-        __m128i vlo, vhi;
-        if constexpr (kind == blendKind::dayOnly) {
-            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
-            vlo = _mm_unpacklo_epi8(d, zero);
-            vhi = _mm_unpackhi_epi8(d, zero);
+    const __m128i wd = _mm_set1_epi16(static_cast<short>(b)), wn = _mm_set1_epi16(static_cast<short>(256 - b));
+    for (; x + 4 <= n; x += 4) {
+        // Each product keeps its top 16 bits: with the value in the high byte of a
+        // lane, (v × 256 × m) >> 16 is (v × m) >> 8, the plain formula's integer.
+        __m128i vlo, vhi;  // the blended value × 256
+        if constexpr (kind == blendKind::dayOnly || kind == blendKind::nightOnly || kind == blendKind::darkOnly) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>((kind == blendKind::nightOnly ? night : day) + 4 * x));
+            vlo = _mm_unpacklo_epi8(zero, s);
+            vhi = _mm_unpackhi_epi8(zero, s);
+            if constexpr (kind == blendKind::darkOnly) {
+                vlo = _mm_slli_epi16(_mm_mulhi_epu16(vlo, dk), 8);
+                vhi = _mm_slli_epi16(_mm_mulhi_epu16(vhi, dk), 8);
+            }
         } else {
-            __m128i nlo, nhi, dlo, dhi;
-            if constexpr (kind == blendKind::nightOnly || kind == blendKind::mixed) {
-                __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
-                nlo = _mm_unpacklo_epi8(n, zero);
-                nhi = _mm_unpackhi_epi8(n, zero);
-            }
-            if constexpr (kind != blendKind::nightOnly) {
-                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
-                dlo = _mm_unpacklo_epi8(d, zero);
-                dhi = _mm_unpackhi_epi8(d, zero);
-            }
-            if constexpr (kind == blendKind::darkOnly || kind == blendKind::mixedDark) {
+            // Every intermediate fits 16 bits: n × (256 − b) + d × b ≤ 255 × 256.
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
+            __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero), nlo, nhi;
+            if constexpr (kind == blendKind::mixedDark) {
                 nlo = _mm_srli_epi16(_mm_mullo_epi16(dlo, dk), 8);
                 nhi = _mm_srli_epi16(_mm_mullo_epi16(dhi, dk), 8);
-            }
-            if constexpr (kind == blendKind::nightOnly || kind == blendKind::darkOnly) {
-                vlo = nlo;
-                vhi = nhi;
             } else {
-                vlo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(nlo, wn), _mm_mullo_epi16(dlo, wd)), 8);
-                vhi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(nhi, wn), _mm_mullo_epi16(dhi, wd)), 8);
+                __m128i nn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
+                nlo = _mm_unpacklo_epi8(nn, zero);
+                nhi = _mm_unpackhi_epi8(nn, zero);
             }
+            const __m128i byteMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+            vlo = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(nlo, wn), _mm_mullo_epi16(dlo, wd)), byteMask);
+            vhi = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(nhi, wn), _mm_mullo_epi16(dhi, wd)), byteMask);
         }
-        __m128i fs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + x));
-        fs = _mm_unpacklo_epi16(fs, fs);  // f0 f0 f1 f1 f2 f2 f3 f3
-        __m128i flo = _mm_unpacklo_epi32(fs, fs), fhi = _mm_unpackhi_epi32(fs, fs);
-        __m128i rlo = _mm_srli_epi16(_mm_mullo_epi16(vlo, flo), 8);
-        __m128i rhi = _mm_srli_epi16(_mm_mullo_epi16(vhi, fhi), 8);
+        __m128i rlo = _mm_mulhi_epu16(vlo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x)));
+        __m128i rhi = _mm_mulhi_epu16(vhi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x + 8)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(_mm_packus_epi16(rlo, rhi), alpha));
     }
 #endif
     constexpr bool darkNight = kind == blendKind::darkOnly || kind == blendKind::mixedDark;
-    for (; x < width; ++x) {
+    for (; x < n; ++x) {
         std::uint8_t* o = out + 4 * x;
-        unsigned fx = f[x];
+        unsigned fx = f[4 * x];
         for (int c = 0; c < 3; ++c) {
             const unsigned d = kind == blendKind::nightOnly ? 0 : day[4 * x + c];
-            const unsigned n = darkNight ? d * dark.f[c] >> 8 : kind == blendKind::dayOnly ? 0 : night[4 * x + c];
-            const unsigned v = (n * (256 - b) + d * b) >> 8;
+            const unsigned nv = darkNight ? d * dark.f[c] >> 8 : kind == blendKind::dayOnly ? 0 : night[4 * x + c];
+            const unsigned v = (nv * (256 - b) + d * b) >> 8;
             o[c] = static_cast<std::uint8_t>((v * fx) >> 8);
         }
         o[3] = 255;
@@ -367,28 +395,25 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
     if (width < 1 || height < 1 || !backdropAvailable(source)) return false;
     if (!source) source = builtinBackdrop();
 
-    if (pix.empty() || w != width || h != height || bgr != bgrOrder || srcID != source->id) {
+    if (w != width || h != height || bgr != bgrOrder || srcID != source->id) {
         w = width;
         h = height;
         bgr = bgrOrder;
         srcID = source->id;
         darkNight = !source->night;
         dayReady = nightReady = false;
-        // The buffers are reused when the size stays, which spares clearing them.
-        pix.resize(static_cast<std::size_t>(w) * h * 4);
-        key = -1;
     }
 
+    // The day factor is quantised so that close factors give the same frame.
     const int k = static_cast<int>(std::round(clamp01(dayFactor) * backdropKeySteps));
     // Only the pictures this factor shows are scaled: a break is all day or all night.
     const unsigned b = dayWeight(k);
     const bool needDay = b > 0 || darkNight, needNight = b < 256 && !darkNight;
     const bool scaleDay = needDay && !dayReady, scaleNight = needNight && !nightReady;
-    if (!scaleDay && !scaleNight && k == key && left == col[0] && right == col[1]) {
-        copyPixels(pix, w, h, dst, stride, area);
-        return true;
-    }
+    const pixelBox box = intersect(area, {0, 0, w, h});
+    if (box.empty() && !scaleDay && !scaleNight) return true;
 
+    // The buffers are reused when the size stays, which spares clearing them.
     const std::size_t size = static_cast<std::size_t>(w) * h * 4;
     if (scaleDay) day.resize(size);
     if (scaleNight) night.resize(size);
@@ -396,6 +421,7 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
         scaleDay ? std::optional<coverScaler>(std::in_place, *source->day, w, h, bgr) : std::nullopt;
     const std::optional<coverScaler> nightScaler =
         scaleNight ? std::optional<coverScaler>(std::in_place, *source->night, w, h, bgr) : std::nullopt;
+    const bool scaling = dayScaler || nightScaler;
 
     const float a = smoothstep(clamp01(static_cast<float>(k) / backdropKeySteps));
     composeParams p{};
@@ -408,62 +434,84 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
 
     const float cx = (left + right) / 2, cy = 0.5f * h;
     const float rx = std::max(0.95f * (right - left), 0.45f * w), ry = 0.75f * h;
-    std::vector<float> qx(static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x) {
-        float d = (x + 0.5f - cx) / rx;
-        qx[x] = d * d;
+    // Across a wide ellipse the factor bends so slowly that straight lines between
+    // exact values 8 pixels apart stay within a tenth of a step of it. The samples
+    // sit at multiples of the step, so a pixel gets the same factor whatever the
+    // area it is painted for.
+    const int step = rx >= 256 ? 8 : 1;
+    const int runPixels = box.empty() ? 0 : box.x1 - box.x0;
+    const int sampleX = box.empty() ? 0 : box.x0 - box.x0 % step, lead = box.x0 - sampleX;
+    const int samples = step == 1 ? runPixels : (lead + runPixels + step - 1) / step + 1;
+    std::vector<float> qs(static_cast<std::size_t>(samples));
+    for (int j = 0; j < samples; ++j) {
+        float d = (sampleX + j * step + 0.5f - cx) / rx;
+        qs[j] = d * d;
     }
     const darkening dark(bgr);
     const blendKind kind = b == 256 ? blendKind::dayOnly
                            : b == 0 ? (darkNight ? blendKind::darkOnly : blendKind::nightOnly)
                                     : (darkNight ? blendKind::mixedDark : blendKind::mixed);
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    auto blend = [&](int y, const std::uint16_t* f) {
-        const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4, runBytes = static_cast<std::size_t>(runPixels) * 4;
+    // Row y of the area, composed straight into dst; a row that dst ends inside is
+    // composed aside and cut.
+    auto compose = [&](int y, const std::uint16_t* f, std::vector<std::uint8_t>& cut) {
+        const std::size_t to = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + box.x0 * 4u;
+        if (to >= dst.size()) return;
+        const bool fits = runBytes <= dst.size() - to;
+        if (!fits) cut.resize(runBytes);
+        std::uint8_t* out = fits ? dst.data() + to : cut.data();
+        const std::size_t at = static_cast<std::size_t>(y) * rowBytes + box.x0 * 4u;
         const std::uint8_t* n = needNight ? night.data() + at : nullptr;
         const std::uint8_t* d = needDay ? day.data() + at : nullptr;
-        std::uint8_t* out = pix.data() + at;
         switch (kind) {
-            case blendKind::nightOnly: blendRow<blendKind::nightOnly>(n, d, f, w, b, dark, out); break;
-            case blendKind::darkOnly: blendRow<blendKind::darkOnly>(n, d, f, w, b, dark, out); break;
-            case blendKind::dayOnly: blendRow<blendKind::dayOnly>(n, d, f, w, b, dark, out); break;
-            case blendKind::mixed: blendRow<blendKind::mixed>(n, d, f, w, b, dark, out); break;
-            case blendKind::mixedDark: blendRow<blendKind::mixedDark>(n, d, f, w, b, dark, out); break;
+            case blendKind::nightOnly: blendRow<blendKind::nightOnly>(n, d, f, runPixels, b, dark, out); break;
+            case blendKind::darkOnly: blendRow<blendKind::darkOnly>(n, d, f, runPixels, b, dark, out); break;
+            case blendKind::dayOnly: blendRow<blendKind::dayOnly>(n, d, f, runPixels, b, dark, out); break;
+            case blendKind::mixed: blendRow<blendKind::mixed>(n, d, f, runPixels, b, dark, out); break;
+            case blendKind::mixedDark: blendRow<blendKind::mixedDark>(n, d, f, runPixels, b, dark, out); break;
         }
+        if (!fits) std::memcpy(dst.data() + to, cut.data(), dst.size() - to);
     };
 
     // Rows y and h − 1 − y lie equally far from the middle row, so they share
-    // their darkening factors: the bands go over such pairs. Each stretch of rows
-    // is scaled, composed and copied out while it is fresh in the processor's cache.
-    forEachBand((h + 1) / 2, [&](int firstPair, int lastPair) {
-        std::vector<std::uint16_t> f(static_cast<std::size_t>(w));
-        std::vector<std::uint8_t> blended;
-        for (int p0 = firstPair; p0 < lastPair; p0 += 8) {
-            const int p1 = std::min(lastPair, p0 + 8);
-            const int m0 = std::max(h - p1, p1), m1 = h - p0;  // the mirrored rows not in [p0, p1)
-            for (auto [from, to] : {std::pair{p0, p1}, std::pair{m0, m1}}) {
-                if (from >= to) continue;
-                if (dayScaler) dayScaler->rows(from, to, day.data(), blended);
-                if (nightScaler) nightScaler->rows(from, to, night.data(), blended);
+    // their darkening factors: the bands go over such pairs, those of the area
+    // only, or all of them while a picture is being scaled. Each stretch of rows is
+    // scaled and composed while it is fresh in the processor's cache.
+    const int half = (h + 1) / 2;
+    const int lo = scaling || box.empty() ? 0 : std::max(0, std::min(box.y0, h - box.y1));
+    const int hi = scaling || box.empty() ? half : std::min(half, std::max(box.y1, h - box.y0));
+    auto inBox = [&](int y) { return y >= box.y0 && y < box.y1; };
+    forEachBand(hi - lo, [&](int firstPair, int lastPair) {
+        std::vector<float> exact(static_cast<std::size_t>(samples));
+        std::vector<std::uint16_t> factors(static_cast<std::size_t>(samples) * step * 4);
+        const std::uint16_t* f = factors.data() + 4 * lead;  // the area's first pixel
+        std::vector<std::uint8_t> blended, cut;
+        for (int p0 = lo + firstPair; p0 < lo + lastPair; p0 += 8) {
+            const int p1 = std::min(lo + lastPair, p0 + 8);
+            if (scaling) {
+                const int m0 = std::max(h - p1, p1), m1 = h - p0;  // the mirrored rows not in [p0, p1)
+                for (auto [from, to] : {std::pair{p0, p1}, std::pair{m0, m1}}) {
+                    if (from >= to) continue;
+                    if (dayScaler) dayScaler->rows(from, to, day.data(), blended);
+                    if (nightScaler) nightScaler->rows(from, to, night.data(), blended);
+                }
             }
             for (int y = p0; y < p1; ++y) {
+                const int mirror = h - 1 - y;
+                const bool top = inBox(y), bottom = mirror != y && inBox(mirror);
+                if (!top && !bottom) continue;
                 const float ty = (y + 0.5f - cy) / ry, qy = ty * ty;
                 if (qy >= 1.0f)
-                    std::fill(f.begin(), f.end(), static_cast<std::uint16_t>(p.plain));  // beyond the ellipse
+                    std::fill(factors.begin(), factors.end(), static_cast<std::uint16_t>(p.plain));  // beyond the ellipse
                 else
-                    factorRow(qx.data(), qy, w, p, f.data());
-                blend(y, f.data());
-                if (h - 1 - y >= m0) blend(h - 1 - y, f.data());
+                    factorRow(qs.data(), samples, step, qy, p, exact.data(), factors.data());
+                if (top) compose(y, f, cut);
+                if (bottom) compose(mirror, f, cut);
             }
-            copyPixels(pix, w, h, dst, stride, intersect(area, {0, p0, w, p1}));
-            if (m0 < m1) copyPixels(pix, w, h, dst, stride, intersect(area, {0, m0, w, m1}));
         }
     });
     dayReady = dayReady || scaleDay;
     nightReady = nightReady || scaleNight;
-    key = k;
-    col[0] = left;
-    col[1] = right;
     return true;
 }
 

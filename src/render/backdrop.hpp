@@ -52,10 +52,11 @@ bool backdropAvailable(const backdropSource* source);
 // sides of the direction that does not fit; w × h × 4 bytes, blue first when bgr.
 std::vector<std::uint8_t> coverScale(const rgbaImage& pic, int w, int h, bool bgr);
 
-// One painter's backdrop pixels: rebuilt when the screen size, channel order or
-// backdrop changes, recomposed when the day factor or the content column changes,
-// otherwise copied out as they are. A picture is scaled only once a day factor
-// shows it.
+// One painter's backdrop: the pictures scaled to cover the screen, kept until the
+// screen size, channel order or backdrop changes. A picture is scaled only once a
+// day factor shows it. Each paint composes what it is asked for from them: the
+// kept pixels cost no more memory than the scaled pictures themselves, and a frame
+// that changed its day factor or column costs one pass over the screen.
 struct backdropCache {
     int w = 0;
     int h = 0;
@@ -66,14 +67,11 @@ struct backdropCache {
     bool nightReady = false;          // night holds the scaled night picture
     std::vector<std::uint8_t> night;  // w × h × 4 each
     std::vector<std::uint8_t> day;
-    std::vector<std::uint8_t> pix;    // the composed result
-    int key = -1;                     // quantised day factor of pix, 0 to 120; -1 after a rebuild
-    float col[2] = {0, 0};            // left and right edge of the content column pix was composed for
 
     // Paints the backdrop into dst (rows of stride bytes); a null source means the
     // built-in one. False, with nothing touched, when there is nothing to show.
-    // Only the pixels inside area are written. Composing blends night and day into
-    // pix and darkens it round the column [left, right].
+    // Only the pixels inside area are written, cut where dst ends: night and day
+    // blended by the day factor and darkened round the column [left, right].
     bool paint(const backdropSource* source, std::span<std::uint8_t> dst, int stride, int width, int height,
                bool bgrOrder, float dayFactor, float left, float right, pixelBox area = allPixels);
 };

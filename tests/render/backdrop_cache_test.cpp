@@ -102,7 +102,7 @@ TEST(BackdropPaint, NothingToShowLeavesEverythingAlone) {
     EXPECT_FALSE(cache.paint(&user, dst, 32, 0, 8, false, 0, 2, 6));
     EXPECT_FALSE(cache.paint(&user, dst, 32, 8, 0, false, 0, 2, 6));
     EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](std::uint8_t b) { return b == 7; }));
-    EXPECT_TRUE(cache.pix.empty());
+    EXPECT_TRUE(cache.day.empty() && cache.night.empty());
     EXPECT_EQ(cache.w, 0);
 }
 
@@ -113,7 +113,9 @@ TEST(BackdropPaint, WithoutSourceTheBuiltInLandscapeIsUsed) {
     EXPECT_EQ(painted, builtinBackdrop() != nullptr);
     if (painted) {
         EXPECT_EQ(cache.srcID, "paysage");
-        EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.end()), cache.pix);
+        EXPECT_TRUE(cache.dayReady);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(at(dst, 16, x, y)[3], 255) << x << "," << y;
     } else {
         EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](std::uint8_t b) { return b == 7; }));
     }
@@ -218,7 +220,7 @@ TEST(BackdropCompose, DarkensAnEllipseRoundTheColumn) {
         EXPECT_LE(worst, 1) << "day " << dayFactor;
 
         // The darkest stretch of the middle row is centred under the column.
-        auto brightness = [&](int x) { return at(cache.pix, w, x, h / 2)[2]; };
+        auto brightness = [&](int x) { return at(dst, w, x, h / 2)[2]; };
         int lowest = 255;
         for (int x = 0; x < w; ++x) lowest = std::min(lowest, brightness(x));
         double sum = 0;
@@ -229,37 +231,27 @@ TEST(BackdropCompose, DarkensAnEllipseRoundTheColumn) {
                 ++count;
             }
         EXPECT_NEAR(sum / count, (left + right) / 2, 1.0) << "day " << dayFactor;
-        EXPECT_LT(lowest, at(cache.pix, w, 0, h / 2)[2]) << "day " << dayFactor;
+        EXPECT_LT(lowest, at(dst, w, 0, h / 2)[2]) << "day " << dayFactor;
     }
 }
 
-TEST(BackdropCompose, CloseDayFactorsShareOneKey) {
-    backdropSource user = userBackdrop("0123456789abcdef", gradientPicture(40, 20));
-    backdropCache cache;
-    std::vector<std::uint8_t> dst(frameW * frameH * 4);
-    ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, 0, colLeft, colRight));
-    EXPECT_EQ(cache.key, 0);
-
-    // A marker in pix shows whether the next frame was composed again.
-    std::fill(cache.pix.begin(), cache.pix.end(), 77);
-    ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, 0.004f, colLeft, colRight));
-    EXPECT_EQ(cache.key, 0);
-    EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](std::uint8_t b) { return b == 77; }));
-
-    ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, 0.005f, colLeft, colRight));
-    EXPECT_EQ(cache.key, 1);
-    EXPECT_EQ(at(dst, frameW, 0, 0)[3], 255);
-    EXPECT_FALSE(std::all_of(dst.begin(), dst.end(), [](std::uint8_t b) { return b == 77; }));
-
-    // Factors outside [0, 1] are clamped; halves round away from zero.
-    struct keyCase {
-        float day;
-        int key;
+TEST(BackdropCompose, CloseDayFactorsGiveOneFrame) {
+    // Halfway through the twilight each step of the day factor changes the frame.
+    backdropSource landscape{"paysage", shared(gradientPicture(40, 20)), shared(solidPicture(40, 20, 240, 230, 210))};
+    auto frame = [&](float day) {
+        backdropCache cache;
+        std::vector<std::uint8_t> dst(frameW * frameH * 4);
+        EXPECT_TRUE(cache.paint(&landscape, dst, frameW * 4, frameW, frameH, false, day, colLeft, colRight));
+        return dst;
     };
-    for (auto c : {keyCase{-3, 0}, keyCase{7, 120}, keyCase{0.0625f, 8}, keyCase{0.0041f, 0}, keyCase{1, 120}}) {
-        ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, c.day, colLeft, colRight));
-        EXPECT_EQ(cache.key, c.key) << c.day;
-    }
+    // Factors are kept apart in steps of 1/120, halves rounding away from zero.
+    EXPECT_EQ(frame(0.5f), frame(0.504f));
+    EXPECT_NE(frame(0.5f), frame(0.505f));
+    // Outside [0, 1] they are clamped; not a number counts as night.
+    EXPECT_EQ(frame(-3), frame(0));
+    EXPECT_EQ(frame(std::nanf("")), frame(0));
+    EXPECT_EQ(frame(7), frame(1));
+    EXPECT_NE(frame(0), frame(1));
 }
 
 TEST(BackdropCompose, ColumnChangeRecomposesWithoutRescaling) {
@@ -273,8 +265,6 @@ TEST(BackdropCompose, ColumnChangeRecomposesWithoutRescaling) {
     // bring the old one back.
     std::fill(cache.day.begin(), cache.day.end(), 100);
     ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, 0, colLeft + 10, colRight + 10));
-    EXPECT_EQ(cache.col[0], colLeft + 10);
-    EXPECT_EQ(cache.col[1], colRight + 10);
     const int plain = static_cast<int>(256 * 0.94f);
     EXPECT_EQ(at(dst, frameW, 0, 0), (std::array<int, 4>{100 * 100 / 256 * plain / 256, 100 * 112 / 256 * plain / 256,
                                                          100 * 168 / 256 * plain / 256, 255}));
@@ -293,8 +283,7 @@ TEST(BackdropCompose, ColumnChangeRecomposesWithoutRescaling) {
     ASSERT_TRUE(cache.paint(&other, smaller, 50 * 4, 50, 40, true, 0, 20, 30));
     EXPECT_EQ(cache.w, 50);
     EXPECT_EQ(cache.h, 40);
-    EXPECT_EQ(cache.pix.size(), smaller.size());
-    EXPECT_EQ(cache.key, 0);
+    EXPECT_EQ(cache.day.size(), smaller.size());
 }
 
 TEST(BackdropCompose, WarmCacheGivesTheColdPicture) {
@@ -335,15 +324,24 @@ TEST(BackdropCompose, WarmCacheGivesTheColdPicture) {
     EXPECT_TRUE(night.nightReady && !night.dayReady && night.day.empty());
 }
 
+// The backdrop of a packed w × h frame painted whole by a new cache.
+std::vector<std::uint8_t> wholeFrame(const backdropSource& src, int w, int h, float day, float left, float right) {
+    backdropCache cache;
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(w) * h * 4);
+    EXPECT_TRUE(cache.paint(&src, dst, w * 4, w, h, false, day, left, right));
+    return dst;
+}
+
 TEST(BackdropPaint, PaddedRowsKeepTheirPadding) {
     backdropSource user = userBackdrop("0123456789abcdef", gradientPicture(30, 30));
     backdropCache cache;
     const int w = 20, h = 10, stride = w * 4 + 12;
     std::vector<std::uint8_t> dst(static_cast<std::size_t>(stride) * h, 0xAB);
     ASSERT_TRUE(cache.paint(&user, dst, stride, w, h, false, 0.5f, 5, 15));
+    const auto whole = wholeFrame(user, w, h, 0.5f, 5, 15);
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = dst.data() + y * stride;
-        EXPECT_TRUE(std::equal(row, row + w * 4, cache.pix.data() + y * w * 4)) << "row " << y;
+        EXPECT_TRUE(std::equal(row, row + w * 4, whole.data() + y * w * 4)) << "row " << y;
         EXPECT_TRUE(std::all_of(row + w * 4, row + stride, [](std::uint8_t b) { return b == 0xAB; })) << "row " << y;
     }
 }
@@ -351,11 +349,12 @@ TEST(BackdropPaint, PaddedRowsKeepTheirPadding) {
 TEST(BackdropPaint, ShortDestinationsReceiveWhatFits) {
     backdropSource user = userBackdrop("0123456789abcdef", gradientPicture(30, 30));
     const int w = 20, h = 10;
+    const auto whole = wholeFrame(user, w, h, 0, 5, 15);
     {
         backdropCache cache;
         std::vector<std::uint8_t> packed(w * h * 4 - 100, 0xAB);
         ASSERT_TRUE(cache.paint(&user, packed, w * 4, w, h, false, 0, 5, 15));
-        EXPECT_TRUE(std::equal(packed.begin(), packed.end(), cache.pix.begin()));
+        EXPECT_TRUE(std::equal(packed.begin(), packed.end(), whole.begin()));
     }
     {
         backdropCache cache;
@@ -363,7 +362,37 @@ TEST(BackdropPaint, ShortDestinationsReceiveWhatFits) {
         std::vector<std::uint8_t> padded(static_cast<std::size_t>(stride) * (h - 1), 0xAB);  // one row short
         ASSERT_TRUE(cache.paint(&user, padded, stride, w, h, false, 0, 5, 15));
         const std::uint8_t* last = padded.data() + (h - 2) * stride;
-        EXPECT_TRUE(std::equal(last, last + w * 4, cache.pix.data() + (h - 2) * w * 4));
+        EXPECT_TRUE(std::equal(last, last + w * 4, whole.data() + (h - 2) * w * 4));
+    }
+}
+
+TEST(BackdropPaint, AnAreaGetsThePixelsOfTheWholeFrameAndNothingElse) {
+    // Wide enough for the factors drawn on lines between samples; pictures already
+    // scaled or not, areas on either side of the middle row, their mirrors, odd edges.
+    const int w = 700, h = 301;
+    backdropSource landscape{"paysage", shared(gradientPicture(90, 70)), shared(gradientPicture(70, 90))};
+    for (float day : {0.0f, 0.4f, 1.0f}) {
+        const auto whole = wholeFrame(landscape, w, h, day, 250, 460);
+        backdropCache warm;
+        for (pixelBox area : {pixelBox{13, 7, 101, 40}, pixelBox{3, 261, 699, 294}, pixelBox{250, 140, 251, 161},
+                              pixelBox{-20, 150, 9, 151}, pixelBox{600, -5, 800, 400}, pixelBox{40, 100, 40, 200}}) {
+            SCOPED_TRACE(::testing::Message() << "day " << day << " area " << area.x0 << "," << area.y0 << " "
+                                              << area.x1 << "," << area.y1);
+            for (bool fresh : {false, true}) {
+                backdropCache cold;
+                backdropCache& cache = fresh ? cold : warm;
+                std::vector<std::uint8_t> dst(whole.size(), 0xAB);
+                ASSERT_TRUE(cache.paint(&landscape, dst, w * 4, w, h, false, day, 250, 460, area));
+                int wrong = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const bool inside = x >= area.x0 && x < area.x1 && y >= area.y0 && y < area.y1;
+                        const auto want = inside ? at(whole, w, x, y) : std::array<int, 4>{0xAB, 0xAB, 0xAB, 0xAB};
+                        wrong += at(dst, w, x, y) != want;
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
     }
 }
 
