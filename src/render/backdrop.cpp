@@ -266,11 +266,13 @@ struct darkening {
 // A run of n pixels: blend night and day, then scale by each pixel's factor (f as
 // factorRow writes it); alpha 255. Pure night or pure day (the usual case: a break
 // is one or the other) skips the blend, which gives the same integers. The dark
-// kinds make the night from the day pixels.
+// kinds make the night from the day pixels. With stream, aligned rows are written
+// past the processor's caches, which spares reading them in first.
 template <blendKind kind>
 void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uint16_t* f, int n, unsigned b,
-              const darkening& dark, std::uint8_t* out) {
+              const darkening& dark, bool stream, std::uint8_t* out) {
     int x = 0;
+    const bool streamOut = stream && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -308,7 +310,11 @@ void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uin
         }
         __m128i rlo = _mm_mulhi_epu16(vlo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x)));
         __m128i rhi = _mm_mulhi_epu16(vhi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x + 8)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(_mm_packus_epi16(rlo, rhi), alpha));
+        const __m128i v = _mm_or_si128(_mm_packus_epi16(rlo, rhi), alpha);
+        if (streamOut)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * x), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), v);
     }
 #endif
     constexpr bool darkNight = kind == blendKind::darkOnly || kind == blendKind::mixedDark;
@@ -451,6 +457,8 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
     const blendKind kind = b == 256 ? blendKind::dayOnly
                            : b == 0 ? (darkNight ? blendKind::darkOnly : blendKind::nightOnly)
                                     : (darkNight ? blendKind::mixedDark : blendKind::mixed);
+    // A whole frame is more than the processor's caches hold: no use reading it in.
+    const bool stream = box == pixelBox{0, 0, w, h};
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4, runBytes = static_cast<std::size_t>(runPixels) * 4;
     // Row y of the area, composed straight into dst; a row that dst ends inside is
     // composed aside and cut.
@@ -464,11 +472,11 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
         const std::uint8_t* n = needNight ? night.data() + at : nullptr;
         const std::uint8_t* d = needDay ? day.data() + at : nullptr;
         switch (kind) {
-            case blendKind::nightOnly: blendRow<blendKind::nightOnly>(n, d, f, runPixels, b, dark, out); break;
-            case blendKind::darkOnly: blendRow<blendKind::darkOnly>(n, d, f, runPixels, b, dark, out); break;
-            case blendKind::dayOnly: blendRow<blendKind::dayOnly>(n, d, f, runPixels, b, dark, out); break;
-            case blendKind::mixed: blendRow<blendKind::mixed>(n, d, f, runPixels, b, dark, out); break;
-            case blendKind::mixedDark: blendRow<blendKind::mixedDark>(n, d, f, runPixels, b, dark, out); break;
+            case blendKind::nightOnly: blendRow<blendKind::nightOnly>(n, d, f, runPixels, b, dark, stream, out); break;
+            case blendKind::darkOnly: blendRow<blendKind::darkOnly>(n, d, f, runPixels, b, dark, stream, out); break;
+            case blendKind::dayOnly: blendRow<blendKind::dayOnly>(n, d, f, runPixels, b, dark, stream, out); break;
+            case blendKind::mixed: blendRow<blendKind::mixed>(n, d, f, runPixels, b, dark, stream, out); break;
+            case blendKind::mixedDark: blendRow<blendKind::mixedDark>(n, d, f, runPixels, b, dark, stream, out); break;
         }
         if (!fits) std::memcpy(dst.data() + to, cut.data(), dst.size() - to);
     };
@@ -509,6 +517,9 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
                 if (bottom) compose(mirror, f, cut);
             }
         }
+#if defined(__SSE2__)
+        if (stream) _mm_sfence();  // the streamed rows are all out before the frame is used
+#endif
     });
     dayReady = dayReady || scaleDay;
     nightReady = nightReady || scaleNight;
