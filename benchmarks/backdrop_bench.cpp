@@ -81,9 +81,9 @@ BENCHMARK(backdropFirstFrameDayAndNight)->MeasureProcessCPUTime()->UseRealTime()
 
 // A rebuild during the break: the content column or the day factor moved, so the
 // whole backdrop is composed again from the scaled pictures. A break is all day or
-// all night; halfway factors blend both pictures.
-void backdropRebuild(benchmark::State& state, float day) {
-    backdropSource a{"0000000000000001", nullptr, storedPicture()};
+// all night; at twilight a landscape with a night picture blends both.
+void backdropRebuild(benchmark::State& state, float day, bool nightPicture) {
+    backdropSource a{"0000000000000001", nightPicture ? storedPicture() : nullptr, storedPicture()};
     backdropCache cache;
     std::vector<std::uint8_t> dst = frameBuffer();
     float shift = 0;
@@ -94,9 +94,10 @@ void backdropRebuild(benchmark::State& state, float day) {
         benchmark::DoNotOptimize(dst.data());
     }
 }
-BENCHMARK_CAPTURE(backdropRebuild, day, 1.0f)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK_CAPTURE(backdropRebuild, night, 0.0f)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK_CAPTURE(backdropRebuild, halfway, 0.5f)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRebuild, day, 1.0f, false)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRebuild, night, 0.0f, false)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRebuild, halfway, 0.5f, false)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(backdropRebuild, twilightLandscape, 0.5f, true)->MeasureProcessCPUTime()->UseRealTime();
 
 // A steady frame repaints the boxes that changed, such as the countdown ring's.
 void backdropSteadyBox(benchmark::State& state) {

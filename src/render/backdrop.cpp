@@ -191,11 +191,16 @@ void coverScaleInto(const rgbaImage& pic, int w, int h, bool bgr, std::vector<st
 // ---- Composing ----
 
 struct composeParams {
-    unsigned b;      // weight of the day picture, 0 to 256
-    float l;         // depth of the middle darkening
-    float k;         // 256 × brightness
-    unsigned plain;  // the factor outside the ellipse
+    unsigned b;              // weight of the day picture, 0 to 256
+    float l;                 // depth of the middle darkening
+    float k;                 // 256 × brightness
+    std::uint16_t tint[4];   // each channel's share of the factor, out of 256
 };
+
+// The four channel multipliers of a pixel whose darkening factor is f.
+void channelFactors(unsigned f, const composeParams& p, std::uint16_t* out) {
+    for (int c = 0; c < 4; ++c) out[c] = static_cast<std::uint16_t>(f * p.tint[c] >> 8);
+}
 
 // The darkening factor where the squared distance from the ellipse's centre, in
 // units of its radii, is q.
@@ -206,9 +211,8 @@ float darkFactor(float q, const composeParams& p) {
 
 // The factors of a row whose samples lie step pixels apart (qs: the column term of
 // each sample; the row's term is qy): exact at the samples, on straight lines in
-// between. Each factor is written four times, one per channel, as the multiplier
-// of the compose step; f receives step × (samples − 1) pixels, or samples when the
-// step is 1.
+// between. Each pixel gets its four channel multipliers for the compose step; f
+// receives step × (samples − 1) pixels, or samples when the step is 1.
 void factorRow(const float* qs, int samples, int step, float qy, const composeParams& p, float* exact,
                std::uint16_t* f) {
     int j = 0;
@@ -228,12 +232,19 @@ void factorRow(const float* qs, int samples, int step, float qy, const composePa
     const int pixels = step == 1 ? samples : step * (samples - 1);
     int x = 0;
 #if defined(__SSE2__)
+    // f × tint ≤ 256 × 256 − 1 fits 16 bits.
+    const __m128i tint = _mm_setr_epi16(static_cast<short>(p.tint[0]), static_cast<short>(p.tint[1]),
+                                        static_cast<short>(p.tint[2]), static_cast<short>(p.tint[3]),
+                                        static_cast<short>(p.tint[0]), static_cast<short>(p.tint[1]),
+                                        static_cast<short>(p.tint[2]), static_cast<short>(p.tint[3]));
     auto store4 = [&](__m128 v, int at) {
         __m128i i = _mm_cvttps_epi32(v);
         i = _mm_packs_epi32(i, i);
         i = _mm_unpacklo_epi16(i, i);  // f0 f0 f1 f1 f2 f2 f3 f3
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + 4 * at), _mm_unpacklo_epi32(i, i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + 4 * at + 8), _mm_unpackhi_epi32(i, i));
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi32(i, i), tint), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi32(i, i), tint), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + 4 * at), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + 4 * at + 8), hi);
     };
     if (step == 1) {
         for (; x + 4 <= pixels; x += 4) store4(_mm_loadu_ps(exact + x), x);
@@ -250,84 +261,79 @@ void factorRow(const float* qs, int samples, int step, float qy, const composePa
     for (; x < pixels; ++x) {
         const int i = x / step, r = x % step;
         const float v = r == 0 ? exact[i] : exact[i] + (exact[i + 1] - exact[i]) * (static_cast<float>(r) / step);
-        std::fill_n(f + 4 * x, 4, static_cast<std::uint16_t>(v));
+        channelFactors(static_cast<unsigned>(v), p, f + 4 * x);
     }
 }
 
-enum class blendKind { nightOnly, darkOnly, dayOnly, mixed, mixedDark };
-
-// The night of a picture that has none is the day picture darker and bluer: each
-// channel × (100, 112, 168) / 256, red first.
-struct darkening {
-    unsigned f[4];
-    explicit darkening(bool bgr) : f{bgr ? 168u : 100u, 112u, bgr ? 100u : 168u, 0u} {}
-};
-
-// A run of n pixels: blend night and day, then scale by each pixel's factor (f as
-// factorRow writes it); alpha 255. Pure night or pure day (the usual case: a break
-// is one or the other) skips the blend, which gives the same integers. The dark
-// kinds make the night from the day pixels. With stream, aligned rows are written
-// past the processor's caches, which spares reading them in first.
-template <blendKind kind>
-void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uint16_t* f, int n, unsigned b,
-              const darkening& dark, bool stream, std::uint8_t* out) {
-    int x = 0;
-    const bool streamOut = stream && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
 #if defined(__SSE2__)
+// With stream, aligned rows are written past the processor's caches, which spares
+// reading them in first.
+bool streams(bool stream, const std::uint8_t* out) {
+    return stream && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
+}
+
+void storePixels(std::uint8_t* out, __m128i v, bool stream) {
+    if (stream)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+}
+#endif
+
+// A run of n pixels of one picture scaled by each pixel's channel multipliers (f as
+// factorRow writes it); alpha 255.
+void shadeRow(const std::uint8_t* pic, const std::uint16_t* f, int n, bool stream, std::uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const bool streamOut = streams(stream, out);
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i dk = _mm_setr_epi16(static_cast<short>(dark.f[0]), static_cast<short>(dark.f[1]),
-                                      static_cast<short>(dark.f[2]), 0, static_cast<short>(dark.f[0]),
-                                      static_cast<short>(dark.f[1]), static_cast<short>(dark.f[2]), 0);
-    const __m128i wd = _mm_set1_epi16(static_cast<short>(b)), wn = _mm_set1_epi16(static_cast<short>(256 - b));
     for (; x + 4 <= n; x += 4) {
-        // Each product keeps its top 16 bits: with the value in the high byte of a
-        // lane, (v × 256 × m) >> 16 is (v × m) >> 8, the plain formula's integer.
-        __m128i vlo, vhi;  // the blended value × 256
-        if constexpr (kind == blendKind::dayOnly || kind == blendKind::nightOnly || kind == blendKind::darkOnly) {
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>((kind == blendKind::nightOnly ? night : day) + 4 * x));
-            vlo = _mm_unpacklo_epi8(zero, s);
-            vhi = _mm_unpackhi_epi8(zero, s);
-            if constexpr (kind == blendKind::darkOnly) {
-                vlo = _mm_slli_epi16(_mm_mulhi_epu16(vlo, dk), 8);
-                vhi = _mm_slli_epi16(_mm_mulhi_epu16(vhi, dk), 8);
-            }
-        } else {
-            // Every intermediate fits 16 bits: n × (256 − b) + d × b ≤ 255 × 256.
-            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
-            __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero), nlo, nhi;
-            if constexpr (kind == blendKind::mixedDark) {
-                nlo = _mm_srli_epi16(_mm_mullo_epi16(dlo, dk), 8);
-                nhi = _mm_srli_epi16(_mm_mullo_epi16(dhi, dk), 8);
-            } else {
-                __m128i nn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
-                nlo = _mm_unpacklo_epi8(nn, zero);
-                nhi = _mm_unpackhi_epi8(nn, zero);
-            }
-            const __m128i byteMask = _mm_set1_epi16(static_cast<short>(0xFF00));
-            vlo = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(nlo, wn), _mm_mullo_epi16(dlo, wd)), byteMask);
-            vhi = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(nhi, wn), _mm_mullo_epi16(dhi, wd)), byteMask);
-        }
-        __m128i rlo = _mm_mulhi_epu16(vlo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x)));
-        __m128i rhi = _mm_mulhi_epu16(vhi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x + 8)));
-        const __m128i v = _mm_or_si128(_mm_packus_epi16(rlo, rhi), alpha);
-        if (streamOut)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * x), v);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), v);
+        // With the value in the high byte of a lane, the top 16 bits of
+        // (v × 256) × m are (v × m) >> 8, the plain formula's integer.
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pic + 4 * x));
+        const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, s),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x)));
+        const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, s),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x + 8)));
+        storePixels(out + 4 * x, _mm_or_si128(_mm_packus_epi16(lo, hi), alpha), streamOut);
     }
 #endif
-    constexpr bool darkNight = kind == blendKind::darkOnly || kind == blendKind::mixedDark;
     for (; x < n; ++x) {
-        std::uint8_t* o = out + 4 * x;
-        unsigned fx = f[4 * x];
+        for (int c = 0; c < 3; ++c) out[4 * x + c] = static_cast<std::uint8_t>(pic[4 * x + c] * f[4 * x + c] >> 8);
+        out[4 * x + 3] = 255;
+    }
+}
+
+// The same with night and day blended first, the day weighing b out of 256.
+void blendRow(const std::uint8_t* night, const std::uint8_t* day, const std::uint16_t* f, int n, unsigned b,
+              bool stream, std::uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const bool streamOut = streams(stream, out);
+    const __m128i zero = _mm_setzero_si128(), byteMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i wd = _mm_set1_epi16(static_cast<short>(b)), wn = _mm_set1_epi16(static_cast<short>(256 - b));
+    for (; x + 4 <= n; x += 4) {
+        // n × (256 − b) + d × b ≤ 255 × 256 fits 16 bits; its high byte is the blend.
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(day + 4 * x));
+        const __m128i nn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(night + 4 * x));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(nn, zero), wn),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(nn, zero), wn),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd));
+        lo = _mm_mulhi_epu16(_mm_and_si128(lo, byteMask), _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x)));
+        hi = _mm_mulhi_epu16(_mm_and_si128(hi, byteMask),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * x + 8)));
+        storePixels(out + 4 * x, _mm_or_si128(_mm_packus_epi16(lo, hi), alpha), streamOut);
+    }
+#endif
+    for (; x < n; ++x) {
         for (int c = 0; c < 3; ++c) {
-            const unsigned d = kind == blendKind::nightOnly ? 0 : day[4 * x + c];
-            const unsigned nv = darkNight ? d * dark.f[c] >> 8 : kind == blendKind::dayOnly ? 0 : night[4 * x + c];
-            const unsigned v = (nv * (256 - b) + d * b) >> 8;
-            o[c] = static_cast<std::uint8_t>((v * fx) >> 8);
+            const unsigned v = (night[4 * x + c] * (256 - b) + day[4 * x + c] * b) >> 8;
+            out[4 * x + c] = static_cast<std::uint8_t>(v * f[4 * x + c] >> 8);
         }
-        o[3] = 255;
+        out[4 * x + 3] = 255;
     }
 }
 
@@ -436,7 +442,12 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
     const float m = 0.94f - 0.14f * a;
     p.l = 0.14f + 0.1f * a;
     p.k = 256.0f * m;
-    p.plain = static_cast<unsigned>(p.k);
+    // The night of a picture that has none is the day picture darker and bluer, each
+    // channel × (100, 112, 168) / 256 red first, mixed into the day by its weight:
+    // one multiplier per channel then darkens and tints the day picture alone.
+    const unsigned blue[4] = {bgr ? 168u : 100u, 112u, bgr ? 100u : 168u, 256u};
+    for (int c = 0; c < 4; ++c)
+        p.tint[c] = static_cast<std::uint16_t>(darkNight ? (blue[c] * (256 - b) + 256 * b) >> 8 : 256);
 
     const float cx = (left + right) / 2, cy = 0.5f * h;
     const float rx = std::max(0.95f * (right - left), 0.45f * w), ry = 0.75f * h;
@@ -453,10 +464,9 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
         float d = (sampleX + j * step + 0.5f - cx) / rx;
         qs[j] = d * d;
     }
-    const darkening dark(bgr);
-    const blendKind kind = b == 256 ? blendKind::dayOnly
-                           : b == 0 ? (darkNight ? blendKind::darkOnly : blendKind::nightOnly)
-                                    : (darkNight ? blendKind::mixedDark : blendKind::mixed);
+    // Pure night or pure day (the usual case: a break is one or the other) skips the
+    // blend; so does a night made from the day picture.
+    const bool blending = needDay && needNight;
     // A whole frame is more than the processor's caches hold: no use reading it in.
     const bool stream = box == pixelBox{0, 0, w, h};
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4, runBytes = static_cast<std::size_t>(runPixels) * 4;
@@ -469,15 +479,10 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
         if (!fits) cut.resize(runBytes);
         std::uint8_t* out = fits ? dst.data() + to : cut.data();
         const std::size_t at = static_cast<std::size_t>(y) * rowBytes + box.x0 * 4u;
-        const std::uint8_t* n = needNight ? night.data() + at : nullptr;
-        const std::uint8_t* d = needDay ? day.data() + at : nullptr;
-        switch (kind) {
-            case blendKind::nightOnly: blendRow<blendKind::nightOnly>(n, d, f, runPixels, b, dark, stream, out); break;
-            case blendKind::darkOnly: blendRow<blendKind::darkOnly>(n, d, f, runPixels, b, dark, stream, out); break;
-            case blendKind::dayOnly: blendRow<blendKind::dayOnly>(n, d, f, runPixels, b, dark, stream, out); break;
-            case blendKind::mixed: blendRow<blendKind::mixed>(n, d, f, runPixels, b, dark, stream, out); break;
-            case blendKind::mixedDark: blendRow<blendKind::mixedDark>(n, d, f, runPixels, b, dark, stream, out); break;
-        }
+        if (blending)
+            blendRow(night.data() + at, day.data() + at, f, runPixels, b, stream, out);
+        else
+            shadeRow((needDay ? day.data() : night.data()) + at, f, runPixels, stream, out);
         if (!fits) std::memcpy(dst.data() + to, cut.data(), dst.size() - to);
     };
 
@@ -510,7 +515,8 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
                 if (!top && !bottom) continue;
                 const float ty = (y + 0.5f - cy) / ry, qy = ty * ty;
                 if (qy >= 1.0f)
-                    std::fill(factors.begin(), factors.end(), static_cast<std::uint16_t>(p.plain));  // beyond the ellipse
+                    for (std::size_t i = 0; i < factors.size(); i += 4)  // beyond the ellipse
+                        channelFactors(static_cast<unsigned>(p.k), p, factors.data() + i);
                 else
                     factorRow(qs.data(), samples, step, qy, p, exact.data(), factors.data());
                 if (top) compose(y, f, cut);

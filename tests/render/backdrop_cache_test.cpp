@@ -144,10 +144,10 @@ constexpr float colLeft = 80, colRight = 120;
 
 TEST(BackdropPaint, UserPictureAtNightIsItsDarkenedBlueCopy) {
     backdropSource user = userBackdrop("0123456789abcdef", solidPicture(24, 12, 200, 150, 100));
-    // Blue copy (r × 100, g × 112, b × 168) / 256, then the night brightness 0.94.
+    // Blue copy (r × 100, g × 112, b × 168) / 256 at the night brightness 0.94.
     const int plain = static_cast<int>(256 * 0.94f);
-    const std::array<int, 4> rgba{200 * 100 / 256 * plain / 256, 150 * 112 / 256 * plain / 256,
-                                  100 * 168 / 256 * plain / 256, 255};
+    const std::array<int, 4> rgba{200 * (100 * plain / 256) / 256, 150 * (112 * plain / 256) / 256,
+                                  100 * (168 * plain / 256) / 256, 255};
     for (bool bgr : {false, true}) {
         backdropCache cache;
         std::vector<std::uint8_t> dst(frameW * frameH * 4);
@@ -266,8 +266,8 @@ TEST(BackdropCompose, ColumnChangeRecomposesWithoutRescaling) {
     std::fill(cache.day.begin(), cache.day.end(), 100);
     ASSERT_TRUE(cache.paint(&user, dst, frameW * 4, frameW, frameH, false, 0, colLeft + 10, colRight + 10));
     const int plain = static_cast<int>(256 * 0.94f);
-    EXPECT_EQ(at(dst, frameW, 0, 0), (std::array<int, 4>{100 * 100 / 256 * plain / 256, 100 * 112 / 256 * plain / 256,
-                                                         100 * 168 / 256 * plain / 256, 255}));
+    EXPECT_EQ(at(dst, frameW, 0, 0), (std::array<int, 4>{100 * (100 * plain / 256) / 256, 100 * (112 * plain / 256) / 256,
+                                                         100 * (168 * plain / 256) / 256, 255}));
 
     // Another backdrop, size or channel order rebuilds from the pictures.
     backdropSource other = userBackdrop("fedcba9876543210", gradientPicture(40, 20));
@@ -277,7 +277,7 @@ TEST(BackdropCompose, ColumnChangeRecomposesWithoutRescaling) {
 
     std::fill(cache.day.begin(), cache.day.end(), 100);
     ASSERT_TRUE(cache.paint(&other, dst, frameW * 4, frameW, frameH, true, 0, colLeft, colRight));
-    EXPECT_NE(at(dst, frameW, 0, 0)[0], 100 * 168 / 256 * plain / 256);
+    EXPECT_NE(at(dst, frameW, 0, 0)[0], 100 * (168 * plain / 256) / 256);
 
     std::vector<std::uint8_t> smaller(50 * 40 * 4);
     ASSERT_TRUE(cache.paint(&other, smaller, 50 * 4, 50, 40, true, 0, 20, 30));
