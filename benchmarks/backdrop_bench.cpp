@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/assets.hpp"
 #include "render/backdrop.hpp"
+#include "render/picture_codec.hpp"
 
 namespace kalmeo {
 namespace {
@@ -63,6 +65,21 @@ void backdropFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(backdropFirstFrame)->MeasureProcessCPUTime()->UseRealTime();
+
+// What the first frame of a break with the built-in landscape also does: decode
+// its day picture (2560 × 1440).
+void backdropDecodeBuiltinDay(benchmark::State& state) {
+    const auto bytes = embedded(builtinDayAsset);
+    if (!bytes) {
+        state.SkipWithError("no embedded day picture");
+        return;
+    }
+    for (auto _ : state) {
+        auto pic = decodeJPEG(*bytes);
+        benchmark::DoNotOptimize(pic);
+    }
+}
+BENCHMARK(backdropDecodeBuiltinDay)->MeasureProcessCPUTime()->UseRealTime();
 
 // The built-in kind, with a night picture, by day: only the day picture is scaled.
 void backdropFirstFrameDayAndNight(benchmark::State& state) {
