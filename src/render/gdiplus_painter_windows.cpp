@@ -55,6 +55,22 @@ void withQuality(GpGraphics* g) {
     GdipSetPixelOffsetMode(g, PixelOffsetModeHighQuality);
 }
 
+// A font of the role's family at a size and a plain string format, freed together.
+struct textTools {
+    GpFont* font = nullptr;
+    GpStringFormat* format = nullptr;
+    textTools(const roleFont& rf, float size) {
+        GdipCreateFont(rf.family, size, rf.style, UnitPixel, &font);
+        GdipCreateStringFormat(0, 0, &format);
+    }
+    ~textTools() {
+        GdipDeleteStringFormat(format);
+        GdipDeleteFont(font);
+    }
+    textTools(const textTools&) = delete;
+    textTools& operator=(const textTools&) = delete;
+};
+
 }  // namespace
 
 result<void> startGdiplus() {
@@ -144,41 +160,31 @@ void graphics::sky(float, float) { GdipGraphicsClear(gg(h_), 0xFF0A0C1A); }
 float graphics::text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF r, int flags) {
     const roleFont& rf = families[role];
     if (!rf.family) return 0;
-    GpFont* font = nullptr;
-    GdipCreateFont(rf.family, size, rf.style, UnitPixel, &font);
-    GpStringFormat* format = nullptr;
-    GdipCreateStringFormat(0, 0, &format);
-    GdipSetStringFormatAlign(format, (flags & textLeft) ? StringAlignmentNear : StringAlignmentCenter);
-    GdipSetStringFormatLineAlign(format, (flags & textMiddle) ? StringAlignmentCenter : StringAlignmentNear);
+    const textTools tools(rf, size);
+    GdipSetStringFormatAlign(tools.format, (flags & textLeft) ? StringAlignmentNear : StringAlignmentCenter);
+    GdipSetStringFormatLineAlign(tools.format, (flags & textMiddle) ? StringAlignmentCenter : StringAlignmentNear);
     GpSolidFill* brush = nullptr;
     GdipCreateSolidFill(colour, &brush);
     GdipSetTextRenderingHint(gg(h_), size >= 28 ? TextRenderingHintAntiAlias : TextRenderingHintClearTypeGridFit);
     std::u16string u = toUtf16(s);
     RectF layout(r.X, r.Y, r.W, r.H);
     const auto* w = reinterpret_cast<const WCHAR*>(u.c_str());
-    GdipDrawString(gg(h_), w, -1, font, &layout, format, brush);
+    GdipDrawString(gg(h_), w, -1, tools.font, &layout, tools.format, brush);
     RectF box;
-    GdipMeasureString(gg(h_), w, -1, font, &layout, format, &box, nullptr, nullptr);
+    GdipMeasureString(gg(h_), w, -1, tools.font, &layout, tools.format, &box, nullptr, nullptr);
     GdipDeleteBrush(brush);
-    GdipDeleteStringFormat(format);
-    GdipDeleteFont(font);
     return box.Height;
 }
 
 float graphics::measure(std::string_view s, fontRole role, float size, float width) {
     const roleFont& rf = families[role];
     if (!rf.family) return 0;
-    GpFont* font = nullptr;
-    GdipCreateFont(rf.family, size, rf.style, UnitPixel, &font);
-    GpStringFormat* format = nullptr;
-    GdipCreateStringFormat(0, 0, &format);
+    const textTools tools(rf, size);
     std::u16string u = toUtf16(s);
     RectF layout(0, 0, width, 0);  // no height: as many lines as the text needs
     RectF box;
-    GdipMeasureString(gg(h_), reinterpret_cast<const WCHAR*>(u.c_str()), -1, font, &layout, format, &box, nullptr,
-                      nullptr);
-    GdipDeleteStringFormat(format);
-    GdipDeleteFont(font);
+    GdipMeasureString(gg(h_), reinterpret_cast<const WCHAR*>(u.c_str()), -1, tools.font, &layout, tools.format, &box,
+                      nullptr, nullptr);
     return box.Height;
 }
 
