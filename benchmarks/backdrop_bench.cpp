@@ -8,6 +8,7 @@
 
 #include "base/assets.hpp"
 #include "render/backdrop.hpp"
+#include "render/builtin_landscape.hpp"
 #include "render/picture_codec.hpp"
 
 namespace kalmeo {

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "base/assets.hpp"
-#include "render/picture_codec.hpp"
+#include "render/builtin_landscape.hpp"
 #include "render/row_bands.hpp"
 
 namespace kalmeo {
@@ -20,13 +18,6 @@ namespace {
 float clamp01(float v) { return !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 float smoothstep(float c) { return c * c * (3.0f - 2.0f * c); }
-
-std::shared_ptr<const rgbaImage> decodeShared(std::optional<std::string_view> bytes) {
-    if (!bytes) return nullptr;
-    auto pic = decodeJPEG(*bytes);
-    if (!pic) return nullptr;
-    return std::make_shared<const rgbaImage>(std::move(*pic));
-}
 
 // ---- Covering the screen ----
 // Bilinear in two passes with 8-bit weights: first the two source rows are blended
@@ -344,57 +335,7 @@ unsigned dayWeight(int key) {
 
 }  // namespace
 
-backdropPictures decodeBackdropPictures(std::optional<std::string_view> nightJPEG,
-                                        std::optional<std::string_view> dayJPEG) {
-    return {decodeShared(nightJPEG), decodeShared(dayJPEG)};
-}
-
-std::optional<backdropSource> builtinBackdropFrom(const backdropPictures& pictures) {
-    if (!pictures.night || !pictures.day) return std::nullopt;
-    return backdropSource{std::string(builtinBackdropID), pictures.night, pictures.day};
-}
-
-namespace {
-
-// The built-in landscape: decoded when a break first needs it, dropped when the
-// break caches are released.
-struct builtinState {
-    bool decoded = false;
-    std::optional<backdropSource> source;
-};
-std::mutex builtinLock;
-builtinState builtin;
-
-}  // namespace
-
-backdropPictures loadBackdrops() {
-    return decodeBackdropPictures(embedded(builtinNightAsset), embedded(builtinDayAsset));
-}
-
-const backdropSource* builtinBackdrop() {
-    std::lock_guard lock(builtinLock);
-    if (!builtin.decoded) {
-        builtin.source = builtinBackdropFrom(loadBackdrops());
-        builtin.decoded = true;
-    }
-    return builtin.source ? &*builtin.source : nullptr;
-}
-
-void releaseBuiltinBackdrop() {
-    std::lock_guard lock(builtinLock);
-    builtin = {};
-}
-
-std::size_t builtinBackdropBytes() {
-    std::lock_guard lock(builtinLock);
-    if (!builtin.source) return 0;
-    return builtin.source->night->pix.size() + builtin.source->day->pix.size();
-}
-
-bool backdropAvailable(const backdropSource* source) {
-    if (!source) source = builtinBackdrop();
-    return source && source->day;
-}
+bool backdropAvailable(const backdropSource* source) { return source ? source->day != nullptr : builtinBackdropPresent(); }
 
 std::vector<std::uint8_t> coverScale(const rgbaImage& pic, int w, int h, bool bgr) {
     std::vector<std::uint8_t> out;
@@ -405,21 +346,28 @@ std::vector<std::uint8_t> coverScale(const rgbaImage& pic, int w, int h, bool bg
 bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> dst, int stride, int width,
                           int height, bool bgrOrder, float dayFactor, float left, float right, pixelBox area) {
     if (width < 1 || height < 1 || !backdropAvailable(source)) return false;
-    if (!source) source = builtinBackdrop();
+    // The day factor is quantised so that close factors give the same frame.
+    const int k = static_cast<int>(std::round(clamp01(dayFactor) * backdropKeySteps));
+    const unsigned b = dayWeight(k);
+    // The built-in landscape has its own night picture, decoded only when shown;
+    // it is held while painting.
+    std::shared_ptr<const backdropSource> builtin;
+    if (!source) {
+        builtin = builtinBackdrop(b < 256, b > 0);
+        if (!builtin) return false;
+        source = builtin.get();
+    }
 
     if (w != width || h != height || bgr != bgrOrder || srcID != source->id) {
         w = width;
         h = height;
         bgr = bgrOrder;
         srcID = source->id;
-        darkNight = !source->night;
+        darkNight = !builtin && !source->night;
         dayReady = nightReady = false;
     }
 
-    // The day factor is quantised so that close factors give the same frame.
-    const int k = static_cast<int>(std::round(clamp01(dayFactor) * backdropKeySteps));
     // Only the pictures this factor shows are scaled: a break is all day or all night.
-    const unsigned b = dayWeight(k);
     const bool needDay = b > 0 || darkNight, needNight = b < 256 && !darkNight;
     const bool scaleDay = needDay && !dayReady, scaleNight = needNight && !nightReady;
     const pixelBox box = intersect(area, {0, 0, w, h});

@@ -4,10 +4,8 @@
 // between night and day and darkened most round the central content column.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "render/image.hpp"
@@ -19,31 +17,6 @@ struct backdropSource {
     std::shared_ptr<const rgbaImage> night;  // may be absent: a darkened blue copy of day is used
     std::shared_ptr<const rgbaImage> day;
 };
-
-inline constexpr std::string_view builtinBackdropID = "paysage";
-inline constexpr std::string_view builtinNightAsset = "assets/fond/nuit.jpg";
-inline constexpr std::string_view builtinDayAsset = "assets/fond/jour.jpg";
-
-struct backdropPictures {
-    std::shared_ptr<const rgbaImage> night;  // absent when the file is missing or does not decode
-    std::shared_ptr<const rgbaImage> day;
-};
-
-// Decodes a night and a day JPEG file; a missing or damaged one is left absent.
-backdropPictures decodeBackdropPictures(std::optional<std::string_view> nightJPEG,
-                                        std::optional<std::string_view> dayJPEG);
-// The built-in backdrop made of the two pictures, or none unless both are there.
-std::optional<backdropSource> builtinBackdropFrom(const backdropPictures& pictures);
-
-// The two embedded pictures, decoded.
-backdropPictures loadBackdrops();
-// The built-in landscape, or null when either embedded picture fails to decode.
-// Decoded on first use and kept until releaseBuiltinBackdrop.
-const backdropSource* builtinBackdrop();
-// Drops the decoded built-in pictures; nothing may still hold the pointer.
-void releaseBuiltinBackdrop();
-// Bytes held by the decoded built-in pictures.
-std::size_t builtinBackdropBytes();
 
 // Whether paint would find a picture to show for source (null: the built-in one).
 bool backdropAvailable(const backdropSource* source);

@@ -1,6 +1,6 @@
 #include "render/break_caches.hpp"
 
-#include "render/backdrop.hpp"
+#include "render/builtin_landscape.hpp"
 #include "render/fonts.hpp"
 #include "render/frame.hpp"
 #include "render/moon_halo.hpp"

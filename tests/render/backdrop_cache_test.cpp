@@ -1,4 +1,5 @@
 #include "render/backdrop.hpp"
+#include "render/builtin_landscape.hpp"
 
 #include <gtest/gtest.h>
 
@@ -106,35 +107,67 @@ TEST(BackdropPaint, NothingToShowLeavesEverythingAlone) {
     EXPECT_EQ(cache.w, 0);
 }
 
-TEST(BackdropPaint, WithoutSourceTheBuiltInLandscapeIsUsed) {
-    backdropCache cache;
+TEST(BackdropPaint, WithoutSourceTheBuiltInLandscapeShowsThePictureOfTheTimeOfDay) {
+    releaseBuiltinBackdrop();
+    ASSERT_TRUE(builtinBackdropPresent());
+    EXPECT_EQ(builtinBackdropBytes(), 0u);
+    const std::size_t onePicture = 2560u * 1440 * 4;
+
+    // By day only the day picture is decoded and scaled.
+    backdropCache day;
     std::vector<std::uint8_t> dst(16 * 8 * 4, 7);
-    bool painted = cache.paint(nullptr, dst, 64, 16, 8, false, 1, 4, 12);
-    EXPECT_EQ(painted, builtinBackdrop() != nullptr);
-    if (painted) {
-        EXPECT_EQ(cache.srcID, "paysage");
-        EXPECT_TRUE(cache.dayReady);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x) ASSERT_EQ(at(dst, 16, x, y)[3], 255) << x << "," << y;
-    } else {
-        EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](std::uint8_t b) { return b == 7; }));
-    }
+    ASSERT_TRUE(day.paint(nullptr, dst, 64, 16, 8, false, 1, 4, 12));
+    EXPECT_EQ(day.srcID, "paysage");
+    EXPECT_TRUE(day.dayReady && !day.nightReady && !day.darkNight);
+    EXPECT_EQ(builtinBackdropBytes(), onePicture);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(at(dst, 16, x, y)[3], 255) << x << "," << y;
+
+    // At night its own night picture is shown, not the darkened day.
+    backdropCache night;
+    ASSERT_TRUE(night.paint(nullptr, dst, 64, 16, 8, false, 0, 4, 12));
+    EXPECT_TRUE(night.nightReady && !night.dayReady && !night.darkNight);
+    EXPECT_EQ(builtinBackdropBytes(), 2 * onePicture);
+
+    releaseBuiltinBackdrop();
+    EXPECT_EQ(builtinBackdropBytes(), 0u);
 }
 
-TEST(BackdropBuiltin, NeedsBothPictures) {
-    std::string night = jpegBytes(solidPicture(32, 16, 10, 20, 80));
-    std::string day = jpegBytes(solidPicture(32, 16, 200, 220, 250));
-    auto both = builtinBackdropFrom(decodeBackdropPictures(night, day));
-    ASSERT_TRUE(both.has_value());
-    EXPECT_EQ(both->id, "paysage");
-    ASSERT_TRUE(both->night && both->day);
-    EXPECT_NEAR(pixelAt(*both->night, 5, 5)[2], 80, 4);
-    EXPECT_NEAR(pixelAt(*both->day, 5, 5)[0], 200, 4);
+TEST(BackdropBuiltin, DecodesThePicturesAskedForAndNeedsThemWhole) {
+    const std::string night = jpegBytes(solidPicture(32, 16, 10, 20, 80));
+    const std::string day = jpegBytes(solidPicture(32, 16, 200, 220, 250));
+    {
+        builtinLandscape both(night, day);
+        EXPECT_TRUE(both.present());
+        EXPECT_EQ(both.bytes(), 0u);
+        auto atNight = both.showing(true, false);
+        ASSERT_TRUE(atNight);
+        EXPECT_EQ(atNight->id, "paysage");
+        ASSERT_TRUE(atNight->night);
+        EXPECT_FALSE(atNight->day);
+        EXPECT_NEAR(pixelAt(*atNight->night, 5, 5)[2], 80, 4);
+        EXPECT_EQ(both.bytes(), 32u * 16 * 4);
 
-    EXPECT_FALSE(builtinBackdropFrom(decodeBackdropPictures(std::nullopt, day)).has_value());
-    EXPECT_FALSE(builtinBackdropFrom(decodeBackdropPictures(night, std::nullopt)).has_value());
-    EXPECT_FALSE(builtinBackdropFrom(decodeBackdropPictures(night, day.substr(0, 40))).has_value());
-    EXPECT_FALSE(builtinBackdropFrom(decodeBackdropPictures(pngBytes(solidPicture(4, 4, 0, 0, 0)), day)).has_value());
+        auto twilight = both.showing(true, true);
+        ASSERT_TRUE(twilight && twilight->night && twilight->day);
+        EXPECT_EQ(twilight->night, atNight->night);  // decoded once
+        EXPECT_NEAR(pixelAt(*twilight->day, 5, 5)[0], 200, 4);
+        EXPECT_EQ(both.bytes(), 2u * 32 * 16 * 4);
+    }
+    struct brokenCase {
+        std::optional<std::string> night, day;
+        bool present, nightShown, dayShown;
+    };
+    for (const auto& c : {brokenCase{std::nullopt, day, false, false, true},
+                          brokenCase{night, std::nullopt, false, true, false},
+                          brokenCase{night, day.substr(0, 40), true, true, false},
+                          brokenCase{pngBytes(solidPicture(4, 4, 0, 0, 0)), day, true, false, true}}) {
+        builtinLandscape landscape(c.night, c.day);
+        EXPECT_EQ(landscape.present(), c.present);
+        EXPECT_EQ(landscape.showing(true, false) != nullptr, c.nightShown);
+        EXPECT_EQ(landscape.showing(false, true) != nullptr, c.dayShown);
+        EXPECT_EQ(landscape.showing(true, true), nullptr);
+    }
 }
 
 // The corner of a 200 × 100 screen lies outside the darkened ellipse for a column
