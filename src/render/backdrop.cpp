@@ -182,10 +182,9 @@ void coverScaleInto(const rgbaImage& pic, int w, int h, bool bgr, std::vector<st
 // ---- Composing ----
 
 struct composeParams {
-    unsigned b;              // weight of the day picture, 0 to 256
-    float l;                 // depth of the middle darkening
-    float k;                 // 256 × brightness
-    std::uint16_t tint[4];   // each channel's share of the factor, out of 256
+    float l;                // depth of the middle darkening
+    float k;                // 256 × brightness
+    std::uint16_t tint[4];  // each channel's share of the factor, out of 256
 };
 
 // The four channel multipliers of a pixel whose darkening factor is f.
@@ -385,7 +384,6 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
 
     const float a = smoothstep(clamp01(static_cast<float>(k) / backdropKeySteps));
     composeParams p{};
-    p.b = b;
     // Bright by day, like the picture itself; dimmer at night.
     const float m = 0.94f - 0.14f * a;
     p.l = 0.14f + 0.1f * a;
@@ -442,7 +440,7 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
     const int lo = scaling || box.empty() ? 0 : std::max(0, std::min(box.y0, h - box.y1));
     const int hi = scaling || box.empty() ? half : std::min(half, std::max(box.y1, h - box.y0));
     auto inBox = [&](int y) { return y >= box.y0 && y < box.y1; };
-    forEachBand(hi - lo, [&](int firstPair, int lastPair) {
+    auto pairs = [&](int firstPair, int lastPair) {
         std::vector<float> exact(static_cast<std::size_t>(samples));
         std::vector<std::uint16_t> factors(static_cast<std::size_t>(samples) * step * 4);
         const std::uint16_t* f = factors.data() + 4 * lead;  // the area's first pixel
@@ -474,7 +472,13 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
 #if defined(__SSE2__)
         if (stream) _mm_sfence();  // the streamed rows are all out before the frame is used
 #endif
-    });
+    };
+    // Threads pay for themselves on large areas only: the boxes of a steady frame
+    // are composed here.
+    if (scaling || static_cast<long long>(runPixels) * (hi - lo) >= 256 * 1024)
+        forEachBand(hi - lo, pairs);
+    else
+        pairs(0, hi - lo);
     dayReady = dayReady || scaleDay;
     nightReady = nightReady || scaleNight;
     return true;
