@@ -268,15 +268,18 @@ TEST(BackdropCompose, DarkensAnEllipseRoundTheColumn) {
     }
 }
 
+// The backdrop of a packed w × h frame painted whole by a new cache.
+std::vector<std::uint8_t> wholeFrame(const backdropSource& src, int w, int h, float day, float left, float right) {
+    backdropCache cache;
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(w) * h * 4);
+    EXPECT_TRUE(cache.paint(&src, dst, w * 4, w, h, false, day, left, right));
+    return dst;
+}
+
 TEST(BackdropCompose, CloseDayFactorsGiveOneFrame) {
     // Halfway through the twilight each step of the day factor changes the frame.
     backdropSource landscape{"paysage", shared(gradientPicture(40, 20)), shared(solidPicture(40, 20, 240, 230, 210))};
-    auto frame = [&](float day) {
-        backdropCache cache;
-        std::vector<std::uint8_t> dst(frameW * frameH * 4);
-        EXPECT_TRUE(cache.paint(&landscape, dst, frameW * 4, frameW, frameH, false, day, colLeft, colRight));
-        return dst;
-    };
+    auto frame = [&](float day) { return wholeFrame(landscape, frameW, frameH, day, colLeft, colRight); };
     // Factors are kept apart in steps of 1/120, halves rounding away from zero.
     EXPECT_EQ(frame(0.5f), frame(0.504f));
     EXPECT_NE(frame(0.5f), frame(0.505f));
@@ -355,14 +358,6 @@ TEST(BackdropCompose, WarmCacheGivesTheColdPicture) {
     ASSERT_TRUE(night.paint(&landscape, dst, frameW * 4, frameW, frameH, false, 0, colLeft, colRight));
     EXPECT_TRUE(day.dayReady && !day.nightReady && day.night.empty());
     EXPECT_TRUE(night.nightReady && !night.dayReady && night.day.empty());
-}
-
-// The backdrop of a packed w × h frame painted whole by a new cache.
-std::vector<std::uint8_t> wholeFrame(const backdropSource& src, int w, int h, float day, float left, float right) {
-    backdropCache cache;
-    std::vector<std::uint8_t> dst(static_cast<std::size_t>(w) * h * 4);
-    EXPECT_TRUE(cache.paint(&src, dst, w * 4, w, h, false, day, left, right));
-    return dst;
 }
 
 TEST(BackdropPaint, PaddedRowsKeepTheirPadding) {

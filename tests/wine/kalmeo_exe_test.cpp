@@ -108,12 +108,7 @@ bool waitFor(Pred pred, std::chrono::milliseconds limit) {
 // True when pred never holds during the whole time.
 template <class Pred>
 bool neverDuring(Pred pred, std::chrono::milliseconds span) {
-    auto end = clock_type::now() + span;
-    while (clock_type::now() < end) {
-        if (pred()) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return !pred();
+    return !waitFor(pred, span);
 }
 
 std::vector<RECT> monitorRects() {
