@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 #include <winhttp.h>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,25 @@ bool waitFor(Pred pred, std::chrono::milliseconds limit, std::chrono::millisecon
         std::this_thread::sleep_for(step);
     }
     return pred();
+}
+
+// Whether a process of that image name runs in the prefix.
+bool processRuns(const wchar_t* image) {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snap, &entry); more && !found; more = Process32NextW(snap, &entry))
+        found = _wcsicmp(entry.szExeFile, image) == 0;
+    CloseHandle(snap);
+    return found;
+}
+
+// The delayed removal of an uninstallation keeps trying for about 20 s: the next
+// test must not install into folders it is still deleting.
+void waitForDelayedRemoval() {
+    EXPECT_TRUE(waitFor([] { return !processRuns(L"ping.exe"); }, 60s)) << "the delayed removal ends";
 }
 
 struct process {
@@ -279,6 +299,7 @@ TEST(KalmeoInstall, InstallRefreshUpdateUninstall) {
     // A loaded machine can take a while to run the delayed removal: the deadline is generous.
     EXPECT_TRUE(waitFor([] { return !fs::exists(installDir()) && !fs::exists(dataDir()); }, 60s))
         << "both folders deleted a few seconds after the end";
+    waitForDelayedRemoval();
 }
 
 TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
@@ -308,6 +329,7 @@ TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
     EXPECT_TRUE(waitFor([] { return !fs::exists(dataDir()); }, 20s)) << "the data folder is still removed";
     EXPECT_TRUE(fs::exists(work / L"Programs" / L"Kalmeo" / L"précieux.txt")) << "nothing outside is deleted";
     EXPECT_TRUE(fs::exists(temp / L"précieux.txt"));
+    waitForDelayedRemoval();
 }
 
 // The browser stand-in writes the address it was given here.
