@@ -2,22 +2,32 @@
 # Runs a command on a fresh virtual display with two monitors side by side
 # (1280x800 and 1024x768, joined by Xinerama; without RandR, so that Wine
 # reads the monitors from Xinerama), then removes the display. With
-# KALMEO_ONE_MONITOR set, one 1280x800 monitor.
+# KALMEO_ONE_MONITOR set, one 1280x800 monitor. Xvfb picks a free display
+# itself and writes its number once it accepts clients, so runs side by side
+# never share one.
 set -e
-display=90
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
+ready=$(mktemp "${TMPDIR:-/tmp}/kalmeo-xvfb-XXXXXX")
 if [ -n "$KALMEO_ONE_MONITOR" ]; then
-  Xvfb ":${display}" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
 else
-  Xvfb ":${display}" -screen 0 1280x800x24 -screen 1 1024x768x24 +xinerama -extension RANDR -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -screen 1 1024x768x24 +xinerama -extension RANDR -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
 fi
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-for i in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X${display}" ] && break
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true; rm -f "$ready"' EXIT
+waited=0
+until grep -q '^[0-9]' "$ready" 2>/dev/null; do
+  if ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "xvfb-run.sh: Xvfb did not start" >&2
+    exit 1
+  fi
+  waited=$((waited + 1))
+  if [ "$waited" -gt 600 ]; then
+    echo "xvfb-run.sh: Xvfb gave no display within 60 s" >&2
+    exit 1
+  fi
   sleep 0.1
 done
-export DISPLAY=":${display}"
+export DISPLAY=":$(head -n 1 "$ready")"
 # Wine processes left from another display must not serve this one.
 export KALMEO_WINE_FRESH=1
 "$@"
