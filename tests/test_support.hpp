@@ -14,6 +14,7 @@ namespace kalmeo::testing {
 class zoneOverride {
 public:
     explicit zoneOverride(int offsetSeconds) { setLocalZone(fixedZone(offsetSeconds)); }
+    explicit zoneOverride(std::shared_ptr<const timeZone> zone) { setLocalZone(std::move(zone)); }
     ~zoneOverride() { setLocalZone(nullptr); }
 };
 

@@ -32,6 +32,7 @@ Config zeroConfig() {
     c.Decor.clear();
     c.Country.clear();
     c.Job.clear();
+    c.WorkHours = {};
     return c;
 }
 

@@ -60,6 +60,7 @@ Config sanitized(Config c) {
     for (auto id : jobIds) knownJob = knownJob || id == c.Job;
     if (!knownJob) c.Job = "";
     for (auto id : quizThemeIds) c.QuizThemes->try_emplace(std::string(id), true);
+    for (auto& day : c.WorkHours) day = normalizedDay(day);
     return c;
 }
 
@@ -144,6 +145,31 @@ bool applyList(std::optional<std::vector<std::string>>& field, const ojson& v) {
     return true;
 }
 
+// Days named by the file replace their ranges; the others keep theirs.
+bool applyWeek(weekHours& field, const ojson& v) {
+    if (v.is_null()) return true;
+    if (!v.is_object()) return false;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        auto day = std::find_if(weekDayKeys.begin(), weekDayKeys.end(),
+                                [&](std::string_view k) { return equalsIgnoreCaseAscii(it.key(), k); });
+        if (day == weekDayKeys.end()) continue;
+        std::optional<std::vector<std::string>> ranges;
+        if (!applyList(ranges, it.value())) return false;
+        field[day - weekDayKeys.begin()] = ranges.value_or(std::vector<std::string>{});
+    }
+    return true;
+}
+
+ojson weekJson(const weekHours& w) {
+    ojson o = ojson::object();
+    for (std::size_t d = 0; d < weekDayKeys.size(); ++d) {
+        ojson ranges = ojson::array();
+        for (const auto& r : w[d]) ranges.push_back(r);
+        o[std::string(weekDayKeys[d])] = std::move(ranges);
+    }
+    return o;
+}
+
 const fieldCodec fields[] = {
     {"intervalle_min_minutes", [](Config& c, const ojson& v) { return applyNumber(c.IntervalMin, v); }},
     {"intervalle_max_minutes", [](Config& c, const ojson& v) { return applyNumber(c.IntervalMax, v); }},
@@ -161,6 +187,8 @@ const fieldCodec fields[] = {
     {"metier", [](Config& c, const ojson& v) { return applyString(c.Job, v); }},
     {"verifier_mises_a_jour", [](Config& c, const ojson& v) { return applyBool(c.CheckUpdates, v); }},
     {"pause_naturelle", [](Config& c, const ojson& v) { return applyBool(c.NaturalPause, v); }},
+    {"horaires_actifs", [](Config& c, const ojson& v) { return applyBool(c.WorkHoursOn, v); }},
+    {"horaires", [](Config& c, const ojson& v) { return applyWeek(c.WorkHours, v); }},
 };
 
 const fieldCodec* findField(const std::string& key) {
@@ -192,6 +220,8 @@ std::string configText(const Config& c) {
     o["metier"] = c.Job;
     o["verifier_mises_a_jour"] = c.CheckUpdates;
     o["pause_naturelle"] = c.NaturalPause;
+    o["horaires_actifs"] = c.WorkHoursOn;
+    o["horaires"] = weekJson(c.WorkHours);
     return jsonText(o) + "\n";
 }
 

@@ -9,6 +9,7 @@
 #include "base/config_dir.hpp"
 #include "base/result.hpp"
 #include "base/time.hpp"
+#include "scheduling/work_hours.hpp"
 
 namespace kalmeo {
 
@@ -33,6 +34,9 @@ struct Config {
     bool CheckUpdates = true;
     // A due break waits for a lull in typing (at most 45 s) instead of cutting a sentence.
     bool NaturalPause = true;
+    // Breaks come by themselves only within these hours, when switched on.
+    bool WorkHoursOn = false;
+    weekHours WorkHours = defaultWeekHours();
 
     bool operator==(const Config&) const = default;
 };

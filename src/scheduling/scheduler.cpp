@@ -70,7 +70,15 @@ tickResult Scheduler::tick(instant now, duration idle) {
         testPending = false;
         return {actStart, demonstrationLength, true};
     }
-    if (gap) {
+    // Outside the working hours nothing runs: no warning, no break, no absence
+    // or meeting rule. Whatever brings the time back inside (a range beginning,
+    // the clock set back, the hours switched off) starts a fresh cycle.
+    if (outsideHours(now)) {
+        offHours = true;
+        return {};
+    }
+    if (offHours || gap) {
+        offHours = false;
         reschedule(now);
         return {};
     }
@@ -98,11 +106,19 @@ tickResult Scheduler::tick(instant now, duration idle) {
         lullSince = instant();
         return {actStart, fromMinutes(cfg.BreakMinutes)};
     }
-    if (!warned && fromSeconds(cfg.WarnSeconds) >= remaining) {
+    if (!warned && fromSeconds(cfg.WarnSeconds) >= remaining && comesInHours(now)) {
         warned = true;
         return {actWarn, remaining};
     }
     return {};
+}
+
+bool Scheduler::outsideHours(instant t) const { return cfg.WorkHoursOn && !viewHours(cfg.WorkHours, t).inside; }
+
+bool Scheduler::comesInHours(instant now) const {
+    if (!cfg.WorkHoursOn) return true;
+    hoursView v = viewHours(cfg.WorkHours, now);
+    return v.inside && next < v.stretchEnd;
 }
 
 std::string Scheduler::status(instant now, bool inBreak) const {
@@ -112,6 +128,12 @@ std::string Scheduler::status(instant now, bool inBreak) const {
         char buf[8];
         std::snprintf(buf, sizeof buf, "%02d:%02d", c.hour, c.minute);
         return std::string("suspendu jusqu'à ") + buf;
+    }
+    if (cfg.WorkHoursOn) {
+        hoursView v = viewHours(cfg.WorkHours, now);
+        if (!v.inside) return "hors de tes horaires · " + resumeText(v);
+        // The interval reaches past the end of the hours: that break will not come.
+        if (next >= v.stretchEnd) return "plus de pause d'ici la fin de tes horaires à " + frenchClock(v.stretchEndMinute);
     }
     if (lullSince.isSet()) return "pause dans un instant";
     if (deferring) return "pause dès la fin de ta réunion";

@@ -34,6 +34,7 @@ struct Scheduler {
     bool deferring = false;
     instant lastBusy;
     instant lullSince;  // the due break waits for a pause in typing since then; zero otherwise
+    bool offHours = false;  // the last tick fell outside the working hours
 
     bool canSnooze() const { return !snoozed && !testPending; }
     void reschedule(instant now);
@@ -44,6 +45,13 @@ struct Scheduler {
     void setConfig(instant now, Config c);
     tickResult tick(instant now, duration idle);
     std::string status(instant now, bool inBreak) const;
+    // Working hours are switched on and the time is outside them: breaks come
+    // only on demand.
+    bool outsideHours(instant t) const;
+
+private:
+    // The due break falls within the stretch of working hours that holds now.
+    bool comesInHours(instant now) const;
 };
 
 // "45 s" below a minute (rounded up), else whole minutes: "2 min".

@@ -166,7 +166,8 @@ std::vector<menuEntry> App::menuEntries() {
     m.push_back({upperFirst(sched.status(t, brk_ != nullptr)), 0, true});
     m.push_back({"", 0, false, false, true});
     m.push_back({"Faire une pause maintenant", cmdBreakNow});
-    m.push_back({"Reporter la prochaine pause de 5 min", cmdSnooze, !sched.canSnooze() || paused || brk_});
+    m.push_back({"Reporter la prochaine pause de 5 min", cmdSnooze,
+                 !sched.canSnooze() || paused || brk_ || sched.outsideHours(t)});
     m.push_back({paused ? "Reprendre" : "Suspendre pendant 1 heure", cmdSuspend});
     m.push_back({"", 0, false, false, true});
     if (ports_.system->packaged()) m.push_back({"Lancer au démarrage de Windows…", cmdAutostart});
@@ -255,7 +256,9 @@ void App::startBreak(duration length, breakKind kind, windowId previousForegroun
     themeSet themes(cfg.QuizThemes->begin(), cfg.QuizThemes->end());
     b->state.startQuiz(cfg.Quiz, [this, themes] { return quizzes.pick(themes); });
     if (b->state.quiz) b->state.quiz->progress = progress;
-    b->state.canSnooze = sched.canSnooze() && kind != breakKind::demonstration;
+    // Outside the working hours a postponed break would never come back.
+    b->state.canSnooze = sched.canSnooze() && kind != breakKind::demonstration && !sched.outsideHours(t) &&
+                         !sched.outsideHours(t + length + 5min);
     warnPending = false;
     brk_ = std::move(b);
 

@@ -409,8 +409,26 @@ TEST_F(SettingsServerTest, PutConfigGivesMissingKeysTheirZeroValueBeforeSanitizi
     expected.Job = "";
     expected.CheckUpdates = false;
     expected.NaturalPause = false;
+    expected.WorkHours = {};
     EXPECT_EQ(storedConfig(), expected);
     EXPECT_EQ(ojson::parse(res.body)["config"], ojson::parse(configText(expected)));
+}
+
+TEST_F(SettingsServerTest, WorkingHoursAreSanitisedOnTheWayIn) {
+    auto res = send("PUT", "/api/config", R"({"horaires_actifs": true,
+        "horaires": {"lun": ["13:00-18:00", "08:00-12:00", "11:00-12:30", "25:00-26:00"], "sam": ["22:00-06:00"]}})");
+    ASSERT_EQ(res.status, 200) << res.body;
+    Config stored = storedConfig();
+    EXPECT_TRUE(stored.WorkHoursOn);
+    EXPECT_EQ(stored.WorkHours[0], (std::vector<std::string>{"08:00-12:30", "13:00-18:00"}));
+    EXPECT_EQ(stored.WorkHours[5], std::vector<std::string>{"22:00-06:00"});
+    EXPECT_TRUE(stored.WorkHours[1].empty()) << "a day left out has no range, as any key left out";
+    EXPECT_EQ(ojson::parse(res.body)["config"]["horaires"]["lun"], ojson::parse(R"(["08:00-12:30", "13:00-18:00"])"));
+    for (const char* bad : {R"({"horaires": "08:00-12:00"})", R"({"horaires": {"lun": "08:00-12:00"}})",
+                            R"({"horaires_actifs": 1})"}) {
+        EXPECT_EQ(send("PUT", "/api/config", bad).status, 400) << bad;
+    }
+    EXPECT_EQ(storedConfig(), stored) << "a refused request changes nothing";
 }
 
 TEST_F(SettingsServerTest, NaturalPauseRoundTripsThroughTheServer) {

@@ -42,7 +42,32 @@ const char* const defaultFile = R"({
   "pays": "",
   "metier": "",
   "verifier_mises_a_jour": true,
-  "pause_naturelle": true
+  "pause_naturelle": true,
+  "horaires_actifs": false,
+  "horaires": {
+    "lun": [
+      "08:00-12:00",
+      "13:30-18:00"
+    ],
+    "mar": [
+      "08:00-12:00",
+      "13:30-18:00"
+    ],
+    "mer": [
+      "08:00-12:00",
+      "13:30-18:00"
+    ],
+    "jeu": [
+      "08:00-12:00",
+      "13:30-18:00"
+    ],
+    "ven": [
+      "08:00-12:00",
+      "13:30-18:00"
+    ],
+    "sam": [],
+    "dim": []
+  }
 }
 )";
 
@@ -226,7 +251,7 @@ TEST_F(ConfigTest, NaturalPauseKeyRoundTrips) {
     Config off = loadFrom(R"({"pause_naturelle": false})");
     EXPECT_FALSE(off.NaturalPause);
     ASSERT_TRUE(saveConfig(off, dir.path()).ok());
-    EXPECT_NE(fileBytes().find("  \"verifier_mises_a_jour\": true,\n  \"pause_naturelle\": false\n}"),
+    EXPECT_NE(fileBytes().find("  \"verifier_mises_a_jour\": true,\n  \"pause_naturelle\": false,\n"),
               std::string::npos)
         << "saved after the other keys";
     EXPECT_FALSE(loadConfig(dir.path()).NaturalPause);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "scheduling/scheduler.hpp"
+#include "scheduling/work_hours_cases.hpp"
 #include "test_support.hpp"
 
 namespace kalmeo {
@@ -262,6 +263,34 @@ TEST(Scheduler, StatusLines) {
     EXPECT_EQ(s.status(t0, true), "pause en cours");
     EXPECT_EQ(s.status(t0, false), "prochaine pause dans 10 min");
     EXPECT_EQ(s.status(t0 + 9min + 15s, false), "prochaine pause dans 45 s");
+}
+
+// No warning and no break outside the working hours, a fresh interval when they
+// begin again, and a status line that says when.
+TEST(Scheduler, WorkingHours) {
+    for (const auto& row : testing::hoursCases) {
+        SCOPED_TRACE(row.name);
+        testing::zoneOverride zone(testing::zoneOf(row));
+        auto decoded = decodeConfig(testing::hoursConfig(row));
+        ASSERT_TRUE(decoded.ok()) << decoded.message();
+        Scheduler s;
+        s.cfg = sanitized(*decoded);
+        instant t = testing::clockAt(row, 0s);
+        s.reschedule(t);
+        EXPECT_EQ(s.status(t, false), row.status);
+        std::string firstBreak;
+        for (duration running = 1s; running <= row.run && firstBreak.empty(); running += 1s) {
+            t = testing::clockAt(row, running);
+            tickResult r = s.tick(t, 0ns);
+            if (r.action != actNothing) {
+                EXPECT_FALSE(s.outsideHours(t)) << "action " << r.action << " at " << testing::localText(t);
+                EXPECT_TRUE(!s.cfg.WorkHoursOn || viewHours(s.cfg.WorkHours, s.next).inside);
+            }
+            if (r.action == actStart) firstBreak = testing::localText(t);
+            if (running == row.probeAfter) EXPECT_EQ(s.status(t, false), row.probe) << testing::localText(t);
+        }
+        EXPECT_EQ(firstBreak, row.firstBreak);
+    }
 }
 
 TEST(Scheduler, HumanDuration) {

@@ -5,6 +5,7 @@
 
 #include "base/files.hpp"
 #include "shell/app.hpp"
+#include "scheduling/work_hours_cases.hpp"
 #include "shell/fake_platform.hpp"
 #include "test_support.hpp"
 
@@ -637,6 +638,68 @@ TEST_F(AppTest, BreakFromTheMenuGivesTheFocusBackToThePreviousWindow) {
     EXPECT_EQ(app->runningBreak()->prevFg, 77u);
     app->endBreak();
     EXPECT_EQ(fake.restored, std::vector<windowId>{77});
+}
+
+}  // namespace
+}  // namespace kalmeo
+
+namespace kalmeo {
+namespace {
+
+// The same situations as the scheduler's, through the application: no balloon
+// and no break outside the hours, and a tooltip that says when breaks resume.
+TEST_F(AppTest, WorkingHours) {
+    for (const auto& row : testing::hoursCases) {
+        SCOPED_TRACE(row.name);
+        testing::zoneOverride local(testing::zoneOf(row));
+        fake.notes.clear();
+        writeConfig(testing::hoursConfig(row));
+        t = testing::clockAt(row, 0s);
+        started(false, true);
+        ASSERT_EQ(fake.notes.size(), 1u);
+        EXPECT_EQ(fake.notes[0].second, upperFirst(row.status) + ". Clique sur l'icône pour les réglages.");
+        EXPECT_EQ(fake.tip, std::string("Kalmeo · ") + row.status);
+        std::string firstBreak;
+        for (duration running = 1s; running <= row.run && !app->runningBreak(); running += 1s) {
+            t = testing::clockAt(row, running);
+            std::size_t notes = fake.notes.size();
+            app->tick();
+            if (fake.notes.size() > notes || app->runningBreak()) {
+                EXPECT_TRUE(!app->config().WorkHoursOn || viewHours(app->config().WorkHours, t).inside)
+                    << fake.notes.back().first << " at " << testing::localText(t);
+            }
+            if (app->runningBreak()) firstBreak = testing::localText(t);
+            if (running == row.probeAfter) EXPECT_EQ(fake.tip, std::string("Kalmeo · ") + row.probe);
+        }
+        EXPECT_EQ(firstBreak, row.firstBreak);
+        app.reset();
+    }
+}
+
+// Outside the hours a break still comes on demand, but it cannot be postponed
+// (it would never come back), and neither can the next one from the menu.
+TEST_F(AppTest, OutsideTheHoursBreaksComeOnDemandOnly) {
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "metier": "autre",
+                    "horaires_actifs": true})");
+    t = utcInstant(2026, 3, 7, 10, 0, 0);  // a Saturday
+    started();
+    EXPECT_TRUE(app->menuEntries()[3].greyed) << "nothing to postpone";
+    fake.menuChoice = cmdBreakNow;
+    app->showMenu();
+    ASSERT_NE(app->runningBreak(), nullptr);
+    EXPECT_FALSE(app->runningBreak()->state.canSnooze);
+    EXPECT_FALSE(app->onKey(true, 'R') && app->runningBreak()->state.snoozedAt.isSet());
+    animateFor(6min);
+    EXPECT_EQ(app->runningBreak(), nullptr);
+    EXPECT_EQ(fake.tip, "Kalmeo · hors de tes horaires · reprise lundi à 8 h 00");
+    app->onMessage(msgTestBreak);
+    EXPECT_NE(app->runningBreak(), nullptr) << "the demonstration too";
+    app->endBreak();
+
+    t = utcInstant(2026, 3, 6, 17, 52, 0);  // Friday, 8 minutes before the end of the hours
+    started();
+    app->startBreak(5min);
+    EXPECT_FALSE(app->runningBreak()->state.canSnooze) << "postponed, it would fall after 18:00";
 }
 
 }  // namespace
