@@ -56,7 +56,11 @@ stepResult breakState::step(instant now, bool allowSkip) {
         bool escaped = escDownAt.isSet() && now - escDownAt >= escapeHold(allowSkip);
         bool won = quiz && quiz->skipAt.isSet() && now >= quiz->skipAt;
         bool timeUp = now >= end + farewell;
-        if (escaped || won || snoozedAt.isSet() || timeUp) {
+        if (escaped) ending = allowSkip ? breakEnding::skipped : breakEnding::emergency;
+        else if (won) ending = breakEnding::quizWon;
+        else if (snoozedAt.isSet()) ending = breakEnding::postponed;
+        else if (timeUp) ending = breakEnding::timeUp;
+        if (ending != breakEnding::none) {
             phase = fadingOut;
             phaseStart = now;
         }

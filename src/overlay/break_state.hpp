@@ -45,6 +45,16 @@ struct placeAt {
     int index = 0;
 };
 
+// What ended a break, once its fade-out began.
+enum class breakEnding {
+    none,       // still running
+    timeUp,     // on its own, at the end of its time
+    skipped,    // Escape held while skipping is allowed
+    emergency,  // Escape held for the emergency exit, skipping being off
+    quizWon,    // the quiz's challenge was won
+    postponed,  // R
+};
+
 struct stepResult {
     bool done = false;
     double opacity = 0;
@@ -66,6 +76,7 @@ struct breakState {
     std::shared_ptr<const backdropSource> bg;  // the photo of an "images" break; none: the built-in one
     std::vector<stagePos> stagePlan;  // made with the break, fixed for its length
     bool daytime = false;
+    breakEnding ending = breakEnding::none;
 
     void escPress(instant now);
     void escRelease(instant now) { escUpAt = now; }

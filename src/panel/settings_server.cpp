@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/assets.hpp"
+#include "base/chime.hpp"
 #include "base/files.hpp"
 #include "base/random.hpp"
 #include "base/text.hpp"
@@ -24,7 +25,7 @@ constexpr std::array<std::string_view, 5> fontFiles{"Nunito-Light.ttf", "Nunito-
 Config zeroConfig() {
     Config c;
     c.IntervalMin = c.IntervalMax = c.BreakMinutes = c.WarnSeconds = 0;
-    c.AllowSkip = c.Character = c.Meeting = c.CheckUpdates = c.NaturalPause = false;
+    c.AllowSkip = c.Character = c.Meeting = c.CheckUpdates = c.NaturalPause = c.EndChime = c.StartChime = false;
     c.Categories.reset();
     c.Custom.reset();
     c.QuizThemes.reset();
@@ -255,6 +256,13 @@ void settingsServer::addRoutes() {
         }
         return textResponse(404, notFoundText);
     });
+
+    // The chimes, so that the page can play what the program will play.
+    for (auto [name, which] : {std::pair{"fin", chime::breakEnd}, std::pair{"debut", chime::breakStart}}) {
+        router_.add("GET", p + "/son/" + name + ".wav", 0, [which](const httpRequest&, const routeParams&) {
+            return fileResponse(chimeWav(which), "audio/wav");
+        });
+    }
 
     learn_->registerRoutes(router_, p);
 }

@@ -189,6 +189,8 @@ const fieldCodec fields[] = {
     {"pause_naturelle", [](Config& c, const ojson& v) { return applyBool(c.NaturalPause, v); }},
     {"horaires_actifs", [](Config& c, const ojson& v) { return applyBool(c.WorkHoursOn, v); }},
     {"horaires", [](Config& c, const ojson& v) { return applyWeek(c.WorkHours, v); }},
+    {"son_fin", [](Config& c, const ojson& v) { return applyBool(c.EndChime, v); }},
+    {"son_debut", [](Config& c, const ojson& v) { return applyBool(c.StartChime, v); }},
 };
 
 const fieldCodec* findField(const std::string& key) {
@@ -222,6 +224,8 @@ std::string configText(const Config& c) {
     o["pause_naturelle"] = c.NaturalPause;
     o["horaires_actifs"] = c.WorkHoursOn;
     o["horaires"] = weekJson(c.WorkHours);
+    o["son_fin"] = c.EndChime;
+    o["son_debut"] = c.StartChime;
     return jsonText(o) + "\n";
 }
 

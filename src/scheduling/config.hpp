@@ -37,6 +37,9 @@ struct Config {
     // Breaks come by themselves only within these hours, when switched on.
     bool WorkHoursOn = false;
     weekHours WorkHours = defaultWeekHours();
+    // A soft chime when a break ends by itself, and one when the break screen appears.
+    bool EndChime = true;
+    bool StartChime = false;
 
     bool operator==(const Config&) const = default;
 };

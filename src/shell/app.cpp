@@ -1,5 +1,6 @@
 #include "shell/app.hpp"
 
+#include "base/chime.hpp"
 #include "base/text.hpp"
 #include "install/install_paths.hpp"
 #include "overlay/break_screen.hpp"
@@ -159,6 +160,10 @@ void App::updateTip() {
 
 void App::notify(const std::string& title, const std::string& text) { ports_.tray->notify(title, text); }
 
+void App::play(chime which) {
+    if (ports_.sound) ports_.sound->play(chimeWav(which));
+}
+
 std::vector<menuEntry> App::menuEntries() {
     instant t = clock_();
     bool paused = suspended(t);
@@ -271,6 +276,7 @@ void App::startBreak(duration length, breakKind kind, windowId previousForegroun
         sched.reschedule(t);
         return;
     }
+    if (cfg.StartChime) play(chime::breakStart);
     brk_->hooked = ports_.overlays->installKeyboardHook();
     ports_.overlays->forceForeground(brk_->windows.front());
     ports_.overlays->startAnimationTimer();
@@ -288,6 +294,8 @@ void App::endBreak() {
     // The windows and their painters are gone: the pictures, glyphs and scaled
     // copies of the break go too, so that the tray program stays small between breaks.
     releaseBreakCaches(overlayFonts());
+    // Only a break that ran its time rings: whoever ended it otherwise is at the screen.
+    if (b->state.ending == breakEnding::timeUp && sched.cfg.EndChime) play(chime::breakEnd);
     bool postponed = b->state.snoozedAt.isSet();
     sched.breakOver(clock_(), postponed);
     if (postponed) notify("Pause reportée de 5 minutes", "Kalmeo revient dans 5 minutes.");

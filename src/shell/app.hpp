@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/chime.hpp"
 #include "content/cards.hpp"
 #include "install/install_ops.hpp"
 #include "panel/settings_host.hpp"
@@ -121,6 +122,7 @@ private:
 
     void updateTip();
     void notify(const std::string& title, const std::string& text);
+    void play(chime which);
     std::string currentStatus();
     bool suspended(instant t) const { return t < sched.pausedUntil; }
     void invalidateAll();

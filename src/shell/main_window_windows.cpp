@@ -15,6 +15,7 @@
 #include "shell/overlays_windows.hpp"
 #include "shell/packaged_windows.hpp"
 #include "shell/panel_window_windows.hpp"
+#include "shell/sound_windows.hpp"
 #include "shell/tray_windows.hpp"
 #include "shell/win32_layer_windows.hpp"
 
@@ -71,6 +72,7 @@ private:
 struct trayApplication {
     win32System system;
     win32Integration integration;
+    win32Sound sound;
     std::unique_ptr<win32Tray> tray;
     std::unique_ptr<win32Overlays> overlays;
     std::unique_ptr<App> app;
@@ -136,7 +138,8 @@ int runTrayApp(bool demonstration, bool greet, bool justInstalled) {
         [&t](bool down, int key) { return t.app->onKey(down, key); });
     t.panel = std::make_unique<win32Panel>(t.integration, appIcon, appIconBig);
     t.app = std::make_unique<App>(
-        platformPorts{t.tray.get(), t.overlays.get(), &t.system, &t.integration, t.panel.get(), &panelHandle()},
+        platformPorts{t.tray.get(), t.overlays.get(), &t.system, &t.integration, t.panel.get(), &panelHandle(),
+                      &t.sound},
         configDir(), &updates());
     t.app->start(demonstration, greet, justInstalled);
     SetTimer(main, tickTimer, 1000, nullptr);

@@ -99,6 +99,15 @@ public:
     virtual void closeWindow(windowId w) = 0;  // asks it to close, from any thread
 };
 
+// Sounds, played without waiting; a machine without sound output plays nothing.
+class soundPort {
+public:
+    virtual ~soundPort() = default;
+    // The WAV bytes must live until the process ends: the sound may still be
+    // playing when this returns.
+    virtual void play(const std::string& wav) = 0;
+};
+
 struct platformPorts {
     trayPort* tray = nullptr;
     overlayPort* overlays = nullptr;
@@ -106,6 +115,7 @@ struct platformPorts {
     integrationPort* integration = nullptr;
     panelPort* panel = nullptr;
     panelSlot* panelState = &panelHandle();
+    soundPort* sound = nullptr;  // none: silence
 };
 
 }  // namespace kalmeo

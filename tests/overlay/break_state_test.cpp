@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "overlay/break_state.hpp"
 #include "test_support.hpp"
 
@@ -139,6 +141,31 @@ TEST(BreakState, AcceptedSnoozeFadesOutAtTheNextStep) {
     b.step(t0 + 30s + 16ms, true);
     EXPECT_EQ(b.phase, fadingOut);
     EXPECT_EQ(b.phaseStart, t0 + 30s + 16ms);
+}
+
+// What ended the break is known once the fade-out begins, and only then.
+TEST(BreakState, RemembersWhatEndedIt) {
+    struct row {
+        const char* name;
+        bool allowSkip;
+        std::function<void(breakState&)> act;  // at one minute into the break
+        breakEnding ending;
+    };
+    const row rows[] = {
+        {"time up", true, [](breakState&) {}, breakEnding::timeUp},
+        {"Escape", true, [](breakState& b) { b.escPress(t0 + 1min); }, breakEnding::skipped},
+        {"Escape without skipping", false, [](breakState& b) { b.escPress(t0 + 1min); }, breakEnding::emergency},
+        {"R", true, [](breakState& b) { b.requestSnooze(t0 + 1min); }, breakEnding::postponed},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        breakState b = fiveMinuteBreak();
+        b.step(t0 + 30s, r.allowSkip);
+        r.act(b);
+        EXPECT_EQ(b.ending, breakEnding::none);
+        fadeOutStart(b, t0 + 1min, r.allowSkip);
+        EXPECT_EQ(b.ending, r.ending);
+    }
 }
 
 TEST(BreakState, ProgressIsClamped) {

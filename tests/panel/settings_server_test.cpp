@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/assets.hpp"
+#include "base/chime.hpp"
 #include "base/files.hpp"
 #include "content/countries.hpp"
 #include "content/ids.hpp"
@@ -410,6 +411,8 @@ TEST_F(SettingsServerTest, PutConfigGivesMissingKeysTheirZeroValueBeforeSanitizi
     expected.CheckUpdates = false;
     expected.NaturalPause = false;
     expected.WorkHours = {};
+    expected.EndChime = false;
+    expected.StartChime = false;
     EXPECT_EQ(storedConfig(), expected);
     EXPECT_EQ(ojson::parse(res.body)["config"], ojson::parse(configText(expected)));
 }
@@ -725,6 +728,22 @@ TEST_F(SettingsServerTest, ServesTheFiveFontsAndNothingElse) {
         EXPECT_EQ(res.status, 404) << bad;
         EXPECT_EQ(res.body, "404 page not found") << bad;
     }
+}
+
+TEST_F(SettingsServerTest, ServesBothChimesUnderTheToken) {
+    struct row {
+        const char* path;
+        chime which;
+    };
+    for (auto r : {row{"/son/fin.wav", chime::breakEnd}, row{"/son/debut.wav", chime::breakStart}}) {
+        auto res = send("GET", r.path);
+        EXPECT_EQ(res.status, 200) << r.path;
+        EXPECT_EQ(res.header("Content-Type").value_or(""), "audio/wav");
+        EXPECT_EQ(res.body, chimeWav(r.which)) << r.path;
+    }
+    for (const char* bad : {"/son/autre.wav", "/son/fin", "/son/"}) EXPECT_EQ(send("GET", bad).status, 404) << bad;
+    auto outside = roundTrip(server->address(), requestText("GET", "/son/fin.wav", server->address()));
+    EXPECT_EQ(outside.status, 404) << "only under the token";
 }
 
 }  // namespace

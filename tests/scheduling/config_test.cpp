@@ -67,7 +67,9 @@ const char* const defaultFile = R"({
     ],
     "sam": [],
     "dim": []
-  }
+  },
+  "son_fin": true,
+  "son_debut": false
 }
 )";
 
@@ -259,6 +261,21 @@ TEST_F(ConfigTest, NaturalPauseKeyRoundTrips) {
     EXPECT_EQ(wrong.IntervalMin, 30) << "a value of the wrong type throws the record away";
     EXPECT_TRUE(wrong.NaturalPause);
     EXPECT_FALSE(sanitized(off).NaturalPause);
+}
+
+TEST_F(ConfigTest, ChimeKeys) {
+    Config c = loadFrom(R"({"intervalle_min_minutes": 45})");
+    EXPECT_TRUE(c.EndChime) << "a file without the keys rings at the end";
+    EXPECT_FALSE(c.StartChime) << "and not at the start";
+    c.EndChime = false;
+    c.StartChime = true;
+    ASSERT_TRUE(saveConfig(c, dir.path()).ok());
+    EXPECT_NE(fileBytes().find("  },\n  \"son_fin\": false,\n  \"son_debut\": true\n}\n"), std::string::npos)
+        << "saved after the working hours";
+    EXPECT_EQ(loadConfig(dir.path()), c);
+    Config wrong = loadFrom(R"({"intervalle_min_minutes": 45, "son_debut": "oui"})");
+    EXPECT_EQ(wrong.IntervalMin, 30) << "a value of the wrong type throws the record away";
+    EXPECT_FALSE(wrong.StartChime);
 }
 
 TEST(ConfigDir, EndsWithKalmeo) {

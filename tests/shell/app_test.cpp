@@ -704,3 +704,92 @@ TEST_F(AppTest, OutsideTheHoursBreaksComeOnDemandOnly) {
 
 }  // namespace
 }  // namespace kalmeo
+
+namespace kalmeo {
+namespace {
+
+// Which chimes a break asks for, by how it ends and by the two settings. Only a
+// break that runs its time rings at the end: whoever ends it otherwise is at
+// the screen, and a break counted by absence has no screen at all.
+TEST_F(AppTest, ChimesByEndingAndSettings) {
+    struct ending {
+        const char* name;
+        const char* config;  // besides the chime settings
+        std::function<void()> play;
+        // Sounds asked for with the defaults (end on, start off), with both off,
+        // with both on, with the start only.
+        std::vector<std::string> byDefault, none, both, startOnly;
+    };
+    using sounds = std::vector<std::string>;
+    auto scheduled = [this] {
+        tickFor(11min);
+        ASSERT_NE(app->runningBreak(), nullptr);
+    };
+    auto holdEscape = [this](duration d) {
+        for (instant end = t + d; t < end && app->runningBreak(); t += 30ms) {
+            app->onKey(true, 27);
+            app->animate();
+        }
+    };
+    auto winQuiz = [this] {
+        for (int i = 0; i < 20 && app->runningBreak(); ++i) {
+            const auto& quiz = app->runningBreak()->state.quiz;
+            if (quiz && quiz->asking()) app->onKey(true, '1' + quiz->cur->answer);
+            animateFor(5s);
+        }
+    };
+    const ending rows[] = {
+        {"on its own", "", [&] { scheduled(); animateFor(6min); },
+         {"fin"}, {}, {"debut", "fin"}, {"debut"}},
+        {"Escape", "", [&] { scheduled(); animateFor(1min); holdEscape(3s); animateFor(1s); },
+         {}, {}, {"debut"}, {"debut"}},
+        {"emergency exit", R"(, "autoriser_passer": false)",
+         [&] { scheduled(); animateFor(1min); holdEscape(11s); animateFor(1s); },
+         {}, {}, {"debut"}, {"debut"}},
+        {"R", "", [&] { scheduled(); animateFor(1min); app->onKey(true, 'R'); animateFor(1s); },
+         {}, {}, {"debut"}, {"debut"}},
+        {"quiz won", R"(, "quiz": "passer")", [&] { scheduled(); winQuiz(); },
+         {}, {}, {"debut"}, {"debut"}},
+        {"absence", "", [this] { fake.idle = 6min; tickFor(15min); },
+         {}, {}, {}, {}},
+        {"demonstration", "", [this] { app->onMessage(msgTestBreak); animateFor(20s); },
+         {"fin"}, {}, {"debut", "fin"}, {"debut"}},
+        {"quit during the break", "", [&] { scheduled(); animateFor(1min); app->quit(); },
+         {}, {}, {"debut"}, {"debut"}},
+    };
+    struct setting {
+        const char* json;
+        sounds ending::*expected;
+    };
+    const setting settings[] = {{"", &ending::byDefault},
+                                {R"(, "son_fin": false, "son_debut": false)", &ending::none},
+                                {R"(, "son_fin": true, "son_debut": true)", &ending::both},
+                                {R"(, "son_fin": false, "son_debut": true)", &ending::startOnly}};
+    for (const ending& e : rows) {
+        for (const setting& s : settings) {
+            SCOPED_TRACE(std::string(e.name) + s.json);
+            fake.played.clear();
+            fake.idle = 0s;
+            writeConfig(std::string(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "metier": "autre")") +
+                        e.config + s.json + "}");
+            started();
+            e.play();
+            EXPECT_EQ(app->runningBreak(), nullptr) << "the break is over";
+            EXPECT_EQ(fake.played, e.*s.expected);
+        }
+    }
+}
+
+TEST_F(AppTest, TheStartChimeComesWithTheScreenNotWithoutIt) {
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "metier": "autre", "son_debut": true})");
+    started();
+    fake.failOverlays = 1;
+    app->startBreak(5min);
+    EXPECT_EQ(app->runningBreak(), nullptr);
+    EXPECT_TRUE(fake.played.empty()) << "no window could be made";
+    app->startBreak(5min);
+    EXPECT_EQ(fake.played, std::vector<std::string>{"debut"});
+}
+
+}  // namespace
+}  // namespace kalmeo

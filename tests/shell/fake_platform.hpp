@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/chime.hpp"
 #include "install/fake_integration.hpp"
 #include "shell/platform.hpp"
 
 namespace kalmeo::testing {
 
-struct fakePlatform final : trayPort, overlayPort, systemPort, panelPort {
+struct fakePlatform final : trayPort, overlayPort, systemPort, panelPort, soundPort {
     static constexpr windowId mainWindow = 1;
     // tray
     bool iconShown = false;
@@ -48,7 +49,16 @@ struct fakePlatform final : trayPort, overlayPort, systemPort, panelPort {
     std::vector<std::string> panelsOpened;
     std::vector<windowId> broughtForward, closeRequests;
 
-    platformPorts ports() { return {this, this, this, &integration, this, &slot}; }
+    // sound: what was played, by name ("fin", "debut"; "?" for other bytes)
+    std::vector<std::string> played;
+
+    platformPorts ports() { return {this, this, this, &integration, this, &slot, this}; }
+
+    void play(const std::string& wav) override {
+        played.push_back(&wav == &chimeWav(chime::breakEnd)     ? "fin"
+                         : &wav == &chimeWav(chime::breakStart) ? "debut"
+                                                                : "?");
+    }
 
     void addTrayIcon() override { iconShown = true, tip = "Kalmeo"; }
     void removeTrayIcon() override { iconShown = false; }

@@ -369,6 +369,32 @@ struct microphoneInUse {
     ~microphoneInUse() { RegDeleteTreeW(HKEY_CURRENT_USER, path); }
 };
 
+// Wine's audio drivers switched off for this prefix: a machine without sound
+// output. The value is removed again when the test ends.
+struct noSoundOutput {
+    static constexpr const wchar_t* key = L"Software\\Wine\\Drivers";
+    bool set = RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Audio", REG_SZ, L"", sizeof(wchar_t)) == ERROR_SUCCESS;
+    ~noSoundOutput() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Audio"); }
+};
+
+TEST_F(KalmeoExe, ChimesWithoutSoundOutputNeitherHangNorComplain) {
+    noSoundOutput silent;
+    ASSERT_TRUE(silent.set);
+    writeConfig(R"({"intervalle_min_minutes": 60, "intervalle_max_minutes": 60, "duree_pause_minutes": 0.5,
+                    "avertissement_secondes": 0, "quiz": "non", "metier": "autre", "fond": "ciel",
+                    "mode_reunion": false, "verifier_mises_a_jour": false, "son_fin": true, "son_debut": true})");
+    // The demonstration runs its 12 s and ends by itself: both chimes are asked for.
+    start(L"-test");
+    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 15s)) << "the break comes, its chime asked for";
+    ASSERT_TRUE(waitFor([] { return overlays().empty(); }, 25s)) << "it ends by itself, its chime asked for";
+    HWND main = FindWindowW(L"KalmeoMain", nullptr);
+    ASSERT_NE(main, nullptr);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0u)
+        << "the window thread still answers";
+    EXPECT_TRUE(windowsOfClass(L"#32770").empty()) << "no message box";
+}
+
 TEST_F(KalmeoExe, DueBreakWaitsForTheEndOfACall) {
     // Meetings detected (the default); a long break, so that the test's own
     // idleness never counts as one taken.
