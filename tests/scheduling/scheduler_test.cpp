@@ -287,7 +287,9 @@ TEST(Scheduler, WorkingHours) {
                 EXPECT_TRUE(!s.cfg.WorkHoursOn || viewHours(s.cfg.WorkHours, s.next).inside);
             }
             if (r.action == actStart) firstBreak = testing::localText(t);
-            if (running == row.probeAfter) EXPECT_EQ(s.status(t, false), row.probe) << testing::localText(t);
+            if (running == row.probeAfter) {
+                EXPECT_EQ(s.status(t, false), row.probe) << testing::localText(t);
+            }
         }
         EXPECT_EQ(firstBreak, row.firstBreak);
     }

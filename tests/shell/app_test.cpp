@@ -669,7 +669,9 @@ TEST_F(AppTest, WorkingHours) {
                     << fake.notes.back().first << " at " << testing::localText(t);
             }
             if (app->runningBreak()) firstBreak = testing::localText(t);
-            if (running == row.probeAfter) EXPECT_EQ(fake.tip, std::string("Kalmeo · ") + row.probe);
+            if (running == row.probeAfter) {
+                EXPECT_EQ(fake.tip, std::string("Kalmeo · ") + row.probe);
+            }
         }
         EXPECT_EQ(firstBreak, row.firstBreak);
         app.reset();
