@@ -1,47 +1,23 @@
 #include "panel/webview_windows.hpp"
 
 #include <objbase.h>
-#include <unknwn.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cwchar>
+#include <mutex>
+#include <vector>
 
-#include "install/com_call_windows.hpp"
+#include "panel/webview2_interfaces_windows.hpp"
 
 namespace kalmeo {
 
 namespace fs = std::filesystem;
+namespace wv = webview2;
 
 namespace {
 
-// Interface identifiers as the runtime publishes them.
-constexpr GUID iidEnvironmentOptions = {0x2FDE08A8, 0x1E9A, 0x4766, {0x8C, 0x05, 0x95, 0xA9, 0xCE, 0xB9, 0xD1, 0xC5}};
-constexpr GUID iidEnvironmentCompleted = {0x4E8A3389, 0xC9D8, 0x4BD2, {0xB6, 0xB5, 0x12, 0x4F, 0xEE, 0x6C, 0xC1, 0x4D}};
-constexpr GUID iidControllerCompleted = {0x6C4819F3, 0xC9B7, 0x4260, {0x81, 0x27, 0xC9, 0xF5, 0xBD, 0xE7, 0xF6, 0x8C}};
-constexpr GUID iidMessageReceived = {0x57213F19, 0x00E6, 0x49FA, {0x8E, 0x07, 0x89, 0x8E, 0xA0, 0x1E, 0xCB, 0xD2}};
-
-// Method positions (0 to 2 are IUnknown's) and the size of each table.
-namespace environment {
-constexpr unsigned slots = 4, createController = 3;
-}
-namespace controller {
-constexpr unsigned slots = 26, putIsVisible = 4, putBounds = 6, moveFocus = 12, parentMoved = 23, close = 24,
-                   coreWebView = 25;
-}
-namespace core {
-constexpr unsigned slots = 61, getSettings = 3, navigate = 5, addScript = 27, addMessageReceived = 34;
-}
-namespace settings {
-constexpr unsigned slots = 19, putDevTools = 12;
-}
-namespace messageArgs {
-constexpr unsigned slots = 6, getSource = 3, tryGetString = 5;
-}
-constexpr unsigned releaseSlot = 2;
-
 constexpr wchar_t clientKey[] = L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-
-using createEnvironment = HRESULT(STDAPICALLTYPE*)(BOOL, int, PCWSTR, IUnknown*, IUnknown*);
 
 std::wstring registryString(HKEY root, REGSAM view) {
     HKEY key = nullptr;
@@ -60,10 +36,46 @@ std::wstring registryString(HKEY root, REGSAM view) {
     return out;
 }
 
+fs::path libraryOf(const fs::path& runtime) {
+    return runtime / L"EBWebView" / L"x64" / L"EmbeddedBrowserWebView.dll";
+}
+
+// The library stays loaded from the first view to unloadWebViewRuntime: the
+// runtime keeps state of its own between views.
+std::mutex libraryMutex;
+HMODULE library = nullptr;
+fs::path libraryRuntime;
+
+// The creation function, and in runtime the folder of the library that gives it.
+wv::createEnvironmentFunction loadRuntime(fs::path& runtime) {
+    std::lock_guard lock(libraryMutex);
+    if (!library) {
+        library = LoadLibraryW(libraryOf(runtime).c_str());
+        if (!library) return nullptr;
+        libraryRuntime = runtime;
+    }
+    runtime = libraryRuntime;
+    return reinterpret_cast<wv::createEnvironmentFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, wv::createEnvironmentName)));
+}
+
 LPWSTR taskString(const std::wstring& s) {
     auto* p = static_cast<LPWSTR>(CoTaskMemAlloc((s.size() + 1) * sizeof(wchar_t)));
     if (p) std::wmemcpy(p, s.c_str(), s.size() + 1);
     return p;
+}
+
+// A string the runtime gave, freed as it asks.
+struct taskMemString {
+    LPWSTR p = nullptr;
+    ~taskMemString() { CoTaskMemFree(p); }
+    std::wstring value() const { return p ? p : L""; }
+};
+
+template <class T>
+void release(T*& p) {
+    if (p) p->table->unknown.Release(p);
+    p = nullptr;
 }
 
 // Reference counting shared by the objects we hand to the runtime.
@@ -94,40 +106,22 @@ private:
     std::atomic<ULONG> refs_{1};
 };
 
-// The tables of the interfaces we implement, after IUnknown's three methods.
-struct environmentOptionsTable : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE getAdditionalBrowserArguments(LPWSTR* value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE putAdditionalBrowserArguments(LPCWSTR value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE getLanguage(LPWSTR* value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE putLanguage(LPCWSTR value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE getTargetCompatibleBrowserVersion(LPWSTR* value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE putTargetCompatibleBrowserVersion(LPCWSTR value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE getAllowSingleSignOn(BOOL* value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE putAllowSingleSignOn(BOOL value) = 0;
-};
-struct completedTable : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, IUnknown* created) = 0;
-};
-struct eventTable : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(IUnknown* sender, IUnknown* args) = 0;
-};
-
-class environmentOptions final : public comObject<environmentOptionsTable> {
+class environmentOptions final : public comObject<wv::environmentOptionsMethods> {
 public:
     environmentOptions(std::wstring arguments, std::wstring version)
-        : comObject(iidEnvironmentOptions), arguments_(std::move(arguments)), version_(std::move(version)) {}
-    HRESULT STDMETHODCALLTYPE getAdditionalBrowserArguments(LPWSTR* v) override { return give(v, arguments_); }
-    HRESULT STDMETHODCALLTYPE putAdditionalBrowserArguments(LPCWSTR v) override { return keep(arguments_, v); }
-    HRESULT STDMETHODCALLTYPE getLanguage(LPWSTR* v) override { return give(v, language_); }
-    HRESULT STDMETHODCALLTYPE putLanguage(LPCWSTR v) override { return keep(language_, v); }
-    HRESULT STDMETHODCALLTYPE getTargetCompatibleBrowserVersion(LPWSTR* v) override { return give(v, version_); }
-    HRESULT STDMETHODCALLTYPE putTargetCompatibleBrowserVersion(LPCWSTR v) override { return keep(version_, v); }
-    HRESULT STDMETHODCALLTYPE getAllowSingleSignOn(BOOL* v) override {
+        : comObject(wv::iidEnvironmentOptions), arguments_(std::move(arguments)), version_(std::move(version)) {}
+    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* v) override { return give(v, arguments_); }
+    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR v) override { return keep(arguments_, v); }
+    HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* v) override { return give(v, language_); }
+    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR v) override { return keep(language_, v); }
+    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* v) override { return give(v, version_); }
+    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR v) override { return keep(version_, v); }
+    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* v) override {
         if (!v) return E_POINTER;
         *v = FALSE;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE putAllowSingleSignOn(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return S_OK; }
 
 private:
     static HRESULT give(LPWSTR* out, const std::wstring& s) {
@@ -142,172 +136,301 @@ private:
     std::wstring arguments_, language_, version_;
 };
 
-template <class Callback>
-class completed final : public comObject<completedTable> {
-public:
-    completed(const GUID& iid, Callback f) : comObject(iid), f_(std::move(f)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, IUnknown* created) override {
-        f_(result, created);
-        return S_OK;
-    }
+// The part of the panel's address before its fragment: only pages under it may
+// ask for the window to close.
+std::wstring baseOf(const std::wstring& url) { return url.substr(0, url.find(L'#')); }
 
-private:
-    Callback f_;
-};
-
-template <class Callback>
-class event final : public comObject<eventTable> {
-public:
-    event(const GUID& iid, Callback f) : comObject(iid), f_(std::move(f)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(IUnknown* sender, IUnknown* args) override {
-        f_(sender, args);
-        return S_OK;
-    }
-
-private:
-    Callback f_;
-};
-
-void release(void*& p) {
-    if (p) comCall<3>(p, releaseSlot);
-    p = nullptr;
+bool startsWithFolder(const std::wstring& path, const std::wstring& folder) {
+    return path.size() > folder.size() && _wcsnicmp(path.c_str(), folder.c_str(), folder.size()) == 0 &&
+           (path[folder.size()] == L'\\' || path[folder.size()] == L'/');
 }
 
-// The part of a web address up to its path: only the panel's own server may
-// ask for the window to close.
-std::wstring originOf(const std::wstring& url) {
-    std::size_t scheme = url.find(L"://");
-    if (scheme == std::wstring::npos) return url;
-    std::size_t path = url.find(L'/', scheme + 3);
-    return path == std::wstring::npos ? url : url.substr(0, path + 1);
+// Our child processes whose program lies in the runtime's folder: the browser
+// process the runtime started for us, which holds the user-data folder.
+std::vector<HANDLE> runtimeProcesses(const fs::path& runtime) {
+    std::vector<HANDLE> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    std::wstring folder = runtime.lexically_normal().make_preferred().wstring();
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD self = GetCurrentProcessId();
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != self) continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        wchar_t image[MAX_PATH * 2];
+        DWORD size = MAX_PATH * 2;
+        if (QueryFullProcessImageNameW(process, 0, image, &size) && startsWithFolder(image, folder)) {
+            found.push_back(process);
+        } else {
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+void CALLBACK runtimeProcessEnded(void* parent, BOOLEAN) {
+    PostMessageW(static_cast<HWND>(parent), webView::failed, 0, 0);
 }
 
 }  // namespace
 
-struct webView::state {
+struct webView::state : std::enable_shared_from_this<webView::state> {
     HWND parent = nullptr;
-    bool alive = true;
-    void* controller = nullptr;
-    void* core = nullptr;
-    std::wstring url, origin, closeMessage;
-    std::function<void()> onClose, onFailure;
+    fs::path runtime;
+    std::wstring url, base, closeFunction;
+    wv::environment* environment = nullptr;
+    wv::controller* controller = nullptr;
+    wv::coreWebView* core = nullptr;
+    wv::eventToken token;
+    bool subscribed = false;
+    bool ready = false, broken = false, closed = false;
+    std::vector<HANDLE> processes, waits;
 
+    // Tells the parent once; it closes the view from its own message.
     void fail() {
-        if (alive && onFailure) onFailure();
+        if (broken || closed) return;
+        broken = true;
+        PostMessageW(parent, webView::failed, 0, 0);
     }
+    bool check(HRESULT hr) {
+        if (FAILED(hr)) fail();
+        return SUCCEEDED(hr);
+    }
+
+    void environmentCreated(HRESULT result, wv::environment* made);
+    void controllerCreated(HRESULT result, wv::controller* made);
+    void messageReceived(wv::webMessageArgs* args);
+    bool fitParent();
+    void watchRuntimeProcesses();
+    void stopWatching();
 };
 
-fs::path webViewLibrary() {
-    for (auto [root, view] : {std::pair{HKEY_LOCAL_MACHINE, REGSAM(KEY_WOW64_32KEY)}, std::pair{HKEY_CURRENT_USER, REGSAM(0)}}) {
+namespace {
+
+// The runtime's calls back into a view. Each holds the view weakly: the runtime
+// may keep them past the view's end, and the view must not be kept by them.
+class environmentCompleted final : public comObject<wv::environmentCompletedMethods> {
+public:
+    explicit environmentCompleted(std::weak_ptr<webView::state> s)
+        : comObject(wv::iidEnvironmentCompleted), s_(std::move(s)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, wv::environment* made) override {
+        if (auto s = s_.lock()) s->environmentCreated(result, made);
+        return S_OK;
+    }
+
+private:
+    std::weak_ptr<webView::state> s_;
+};
+
+class controllerCompleted final : public comObject<wv::controllerCompletedMethods> {
+public:
+    explicit controllerCompleted(std::weak_ptr<webView::state> s)
+        : comObject(wv::iidControllerCompleted), s_(std::move(s)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, wv::controller* made) override {
+        if (auto s = s_.lock()) s->controllerCreated(result, made);
+        return S_OK;
+    }
+
+private:
+    std::weak_ptr<webView::state> s_;
+};
+
+class messageHandler final : public comObject<wv::webMessageReceivedMethods> {
+public:
+    explicit messageHandler(std::weak_ptr<webView::state> s)
+        : comObject(wv::iidWebMessageReceived), s_(std::move(s)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(wv::coreWebView*, wv::webMessageArgs* args) override {
+        if (auto s = s_.lock()) s->messageReceived(args);
+        return S_OK;
+    }
+
+private:
+    std::weak_ptr<webView::state> s_;
+};
+
+// Defines the close function for the page, and keeps a file dropped outside the
+// page's own drop zones from replacing the page with the file.
+std::wstring pageScript(const std::wstring& closeFunction) {
+    return L"window." + closeFunction + L" = function () { window.chrome.webview.postMessage('" + closeFunction +
+           L"'); };\n"
+           L"window.addEventListener('dragover', function (e) {\n"
+           L"  if (!e.defaultPrevented) { e.preventDefault(); e.dataTransfer.dropEffect = 'none'; }\n"
+           L"});\n"
+           L"window.addEventListener('drop', function (e) { e.preventDefault(); });\n";
+}
+
+}  // namespace
+
+void webView::state::environmentCreated(HRESULT result, wv::environment* made) {
+    if (closed || broken) return;
+    if (FAILED(result) || !made) return fail();
+    made->table->unknown.AddRef(made);
+    environment = made;
+    auto* next = new controllerCompleted(weak_from_this());
+    HRESULT hr = environment->table->CreateCoreWebView2Controller(environment, parent, next);
+    next->Release();
+    check(hr);
+}
+
+void webView::state::controllerCreated(HRESULT result, wv::controller* made) {
+    if (closed || broken) return;
+    if (FAILED(result) || !made) return fail();
+    made->table->unknown.AddRef(made);
+    controller = made;
+    if (!check(controller->table->get_CoreWebView2(controller, &core)) || !core) return fail();
+    // Settings apply to the next navigation.
+    wv::settings* prefs = nullptr;
+    if (!check(core->table->get_Settings(core, &prefs)) || !prefs) return fail();
+    HRESULT hr = prefs->table->put_AreDevToolsEnabled(prefs, FALSE);
+    release(prefs);
+    if (!check(hr)) return;
+    if (!check(core->table->AddScriptToExecuteOnDocumentCreated(core, pageScript(closeFunction).c_str(), nullptr)))
+        return;
+    auto* handler = new messageHandler(weak_from_this());
+    hr = core->table->add_WebMessageReceived(core, handler, &token);
+    handler->Release();
+    if (!check(hr)) return;
+    subscribed = true;
+    if (!fitParent() || !check(controller->table->put_IsVisible(controller, TRUE))) return;
+    if (!check(core->table->Navigate(core, url.c_str()))) return;
+    if (!check(controller->table->MoveFocus(controller, wv::moveFocusProgrammatic))) return;
+    watchRuntimeProcesses();
+    ready = true;
+}
+
+void webView::state::messageReceived(wv::webMessageArgs* args) {
+    if (closed || !args) return;
+    taskMemString source, message;
+    if (FAILED(args->table->get_Source(args, &source.p))) return;
+    // Not a string: not ours.
+    if (FAILED(args->table->TryGetWebMessageAsString(args, &message.p))) return;
+    if (source.value().rfind(base, 0) == 0 && message.value() == closeFunction)
+        PostMessageW(parent, webView::closeRequested, 0, 0);
+}
+
+bool webView::state::fitParent() {
+    RECT bounds{};
+    GetClientRect(parent, &bounds);
+    return check(controller->table->put_Bounds(controller, bounds));
+}
+
+void webView::state::watchRuntimeProcesses() {
+    processes = runtimeProcesses(runtime);
+    for (HANDLE p : processes) {
+        HANDLE wait = nullptr;
+        if (RegisterWaitForSingleObject(&wait, p, runtimeProcessEnded, parent, INFINITE, WT_EXECUTEONLYONCE))
+            waits.push_back(wait);
+    }
+}
+
+void webView::state::stopWatching() {
+    // Waits for a callback under way: none posts once this returns.
+    for (HANDLE w : waits) UnregisterWaitEx(w, INVALID_HANDLE_VALUE);
+    waits.clear();
+}
+
+fs::path webViewRuntime() {
+    for (auto [root, view] :
+         {std::pair{HKEY_LOCAL_MACHINE, REGSAM(KEY_WOW64_32KEY)}, std::pair{HKEY_CURRENT_USER, REGSAM(0)}}) {
         std::wstring folder = registryString(root, view);
         if (folder.empty()) continue;
-        fs::path library = fs::path(folder) / L"EBWebView" / L"x64" / L"EmbeddedBrowserWebView.dll";
         std::error_code ec;
-        if (fs::is_regular_file(library, ec)) return library;
+        if (fs::is_regular_file(libraryOf(folder), ec)) return folder;
     }
     return {};
 }
 
+void unloadWebViewRuntime() {
+    std::lock_guard lock(libraryMutex);
+    if (library) FreeLibrary(library);
+    library = nullptr;
+    libraryRuntime.clear();
+}
+
 webView::webView() : s_(std::make_shared<state>()) {}
 
-webView::~webView() { close(); }
+webView::~webView() {
+    close();
+    for (HANDLE p : s_->processes) CloseHandle(p);
+}
 
-bool webView::start(HWND parent, const webViewRequest& request, std::function<void()> onClose,
-                    std::function<void()> onFailure) {
-    HMODULE module = LoadLibraryW(request.library.c_str());
-    if (!module) return false;
-    auto create = reinterpret_cast<createEnvironment>(
-        reinterpret_cast<void*>(GetProcAddress(module, "CreateWebViewEnvironmentWithOptionsInternal")));
+bool webView::start(HWND parent, const webViewRequest& request) {
+    fs::path runtime = request.runtime;
+    wv::createEnvironmentFunction create = loadRuntime(runtime);
     if (!create) return false;
-
     s_->parent = parent;
+    s_->runtime = runtime;
     s_->url = request.url;
-    s_->origin = originOf(request.url);
-    s_->closeMessage = request.closeFunction;
-    s_->onClose = std::move(onClose);
-    s_->onFailure = std::move(onFailure);
-    std::shared_ptr<state> s = s_;
+    s_->base = baseOf(request.url);
+    s_->closeFunction = request.closeFunction;
 
     // The runtime's version folder names the version it can serve.
-    std::wstring version = request.library.parent_path().parent_path().parent_path().filename().wstring();
-    auto* options = new environmentOptions(request.browserArguments, version);
-
-    auto onController = [s](HRESULT result, IUnknown* made) {
-        if (!s->alive) return;
-        if (FAILED(result) || !made) return s->fail();
-        s->controller = made;
-        made->AddRef();
-        void* core = nullptr;
-        if (FAILED(comCall<controller::slots>(s->controller, controller::coreWebView, &core)) || !core)
-            return s->fail();
-        s->core = core;
-        // Settings apply to the next navigation.
-        void* prefs = nullptr;
-        if (SUCCEEDED(comCall<core::slots>(core, core::getSettings, &prefs)) && prefs) {
-            comCall<settings::slots>(prefs, settings::putDevTools, FALSE);
-            release(prefs);
-        }
-        std::wstring script = L"window." + s->closeMessage + L" = function () { window.chrome.webview.postMessage('" +
-                              s->closeMessage + L"'); };";
-        comCall<core::slots>(core, core::addScript, script.c_str(), nullptr);
-        auto* received = new event(iidMessageReceived, [s](IUnknown*, IUnknown* args) {
-            if (!s->alive || !args) return;
-            LPWSTR source = nullptr, message = nullptr;
-            comCall<messageArgs::slots>(args, messageArgs::getSource, &source);
-            comCall<messageArgs::slots>(args, messageArgs::tryGetString, &message);
-            bool fromPanel = source && std::wstring(source).rfind(s->origin, 0) == 0;
-            bool closing = message && s->closeMessage == message;
-            CoTaskMemFree(source);
-            CoTaskMemFree(message);
-            if (fromPanel && closing && s->onClose) s->onClose();
-        });
-        std::int64_t token = 0;
-        comCall<core::slots>(core, core::addMessageReceived, static_cast<IUnknown*>(received), &token);
-        received->Release();
-        RECT bounds{};
-        GetClientRect(s->parent, &bounds);
-        comCall<controller::slots>(s->controller, controller::putBounds, &bounds);
-        comCall<controller::slots>(s->controller, controller::putIsVisible, TRUE);
-        if (FAILED(comCall<core::slots>(core, core::navigate, s->url.c_str()))) return s->fail();
-        comCall<controller::slots>(s->controller, controller::moveFocus, 0);
-    };
-    auto onEnvironment = [s, onController](HRESULT result, IUnknown* env) {
-        if (!s->alive) return;
-        if (FAILED(result) || !env) return s->fail();
-        auto* next = new completed(iidControllerCompleted, onController);
-        HRESULT hr = comCall<environment::slots>(env, environment::createController, s->parent,
-                                                 static_cast<IUnknown*>(next));
-        next->Release();
-        if (FAILED(hr)) s->fail();
-    };
-    auto* first = new completed(iidEnvironmentCompleted, onEnvironment);
-    HRESULT hr = create(TRUE, 0, request.userDataDir.c_str(), static_cast<IUnknown*>(options),
-                        static_cast<IUnknown*>(first));
-    first->Release();
+    auto* options = new environmentOptions(request.browserArguments, runtime.filename().wstring());
+    auto* completed = new environmentCompleted(s_);
+    HRESULT hr = create(TRUE, 0, request.userDataDir.c_str(), options, completed);
+    completed->Release();
     options->Release();
     return SUCCEEDED(hr);
 }
 
+bool webView::ready() const { return s_->ready && !s_->broken && !s_->closed; }
+
 void webView::fitParent() {
-    if (!s_->controller) return;
-    RECT bounds{};
-    GetClientRect(s_->parent, &bounds);
-    comCall<controller::slots>(s_->controller, controller::putBounds, &bounds);
+    if (s_->controller && !s_->closed) s_->fitParent();
 }
 
 void webView::parentMoved() {
-    if (s_->controller) comCall<controller::slots>(s_->controller, controller::parentMoved);
+    if (s_->controller && !s_->closed)
+        s_->check(s_->controller->table->NotifyParentWindowPositionChanged(s_->controller));
 }
 
 void webView::focus() {
-    if (s_->controller) comCall<controller::slots>(s_->controller, controller::moveFocus, 0);
+    if (s_->controller && !s_->closed)
+        s_->check(s_->controller->table->MoveFocus(s_->controller, wv::moveFocusProgrammatic));
 }
 
 void webView::close() {
-    s_->alive = false;
-    release(s_->core);
-    if (s_->controller) comCall<controller::slots>(s_->controller, controller::close);
-    release(s_->controller);
+    state& s = *s_;
+    if (s.closed) return;
+    s.closed = true;
+    s.stopWatching();
+    // Nothing is left to fall back from while closing: results are not needed.
+    if (s.subscribed) s.core->table->remove_WebMessageReceived(s.core, s.token);
+    s.subscribed = false;
+    if (s.controller) s.controller->table->Close(s.controller);
+    release(s.core);
+    release(s.controller);
+    release(s.environment);
+}
+
+bool webView::waitForRuntimeExit(std::chrono::milliseconds limit) {
+    ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limit.count());
+    bool all = true;
+    for (HANDLE& p : s_->processes) {
+        for (;;) {
+            ULONGLONG now = GetTickCount64();
+            DWORD left = now < end ? static_cast<DWORD>(end - now) : 0;
+            DWORD r = MsgWaitForMultipleObjects(1, &p, FALSE, left, QS_ALLINPUT);
+            if (r == WAIT_OBJECT_0 + 1) {
+                // The runtime may need this thread's messages to finish.
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                }
+                continue;
+            }
+            all = all && r == WAIT_OBJECT_0;
+            break;
+        }
+        CloseHandle(p);
+    }
+    s_->processes.clear();
+    return all;
 }
 
 }  // namespace kalmeo

@@ -7,11 +7,9 @@
 
 #include "render/gdiplus_painter_windows.hpp"
 #include "install/integration_windows.hpp"
-#include "panel/settings_server.hpp"
 #include "render/icons.hpp"
 #include "scheduling/meeting_windows.hpp"
 #include "shell/app.hpp"
-#include "shell/app_install_system.hpp"
 #include "shell/overlays_windows.hpp"
 #include "shell/packaged_windows.hpp"
 #include "shell/panel_window_windows.hpp"
@@ -42,32 +40,6 @@ public:
     void openInBrowser(const std::string& target) override { win32::openInBrowser(target); }
 };
 
-// The settings server, started once, and the panel window on a thread of its own.
-class win32Panel final : public panelPort {
-public:
-    win32Panel(integrationPort& sys, HICON small, HICON big)
-        : system_(sys, userLayout(), isPackaged(), win32::openInBrowser), small_(small), big_(big) {}
-
-    result<std::string> startServer(settingsHost& host) override {
-        auto started = startSettingsServer(host, system_);
-        if (!started) return error{started.message()};
-        server_ = std::move(*started);
-        return server_->url;
-    }
-    void openWindow(const std::string& url, panelSlot& slot) override {
-        std::thread([url, &slot, small = small_, big = big_] {
-            runPanel({url, panelTitle, small, big, configDir()}, slot);
-        }).detach();
-    }
-    void bringForward(windowId w) override { win32::forceForeground(reinterpret_cast<HWND>(w)); }
-    void closeWindow(windowId w) override { PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0); }
-
-private:
-    appInstallSystem system_;
-    HICON small_, big_;
-    std::unique_ptr<settingsServer> server_;
-};
-
 // The window procedures reach the application through these.
 struct trayApplication {
     win32System system;
@@ -76,7 +48,8 @@ struct trayApplication {
     std::unique_ptr<win32Tray> tray;
     std::unique_ptr<win32Overlays> overlays;
     std::unique_ptr<App> app;
-    // Destroyed first: the server's threads call the application.
+    // Destroyed first: the server's threads call the application, and the panel's
+    // thread is waited for there.
     std::unique_ptr<win32Panel> panel;
     UINT taskbarCreated = 0;
 };

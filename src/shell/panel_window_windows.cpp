@@ -2,22 +2,43 @@
 
 #include <objbase.h>
 
+#include <chrono>
+
+#include "install/install_ops.hpp"
 #include "panel/webview_windows.hpp"
+#include "scheduling/config.hpp"
+#include "shell/packaged_windows.hpp"
 #include "shell/win32_layer_windows.hpp"
 
 namespace kalmeo {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr wchar_t panelClass[] = L"KalmeoPanel";
 constexpr wchar_t browserArguments[] =
     L"--overscroll-history-navigation=0 --disable-features=ElasticOverscroll,OverscrollHistoryNavigation";
 
+// A runtime that has not shown the page by then never will: the browser takes over.
+constexpr UINT_PTR creationTimer = 1;
+constexpr UINT creationLimitMs = 20'000;
+// How long a closed view's runtime gets to leave its user-data folder.
+constexpr auto runtimeExitLimit = 5s;
+// How long quitting waits for the panel's thread: its window closes, then its runtime ends.
+constexpr auto panelThreadLimit = runtimeExitLimit + 5s;
+
 struct panelWindow {
-    webView view;
+    webView& view;
     int minWidth = 0, minHeight = 0;
     bool failed = false;
 };
+
+void setMinimumSize(panelWindow& p, float dpi) {
+    panelPlacement place = placePanel(dpi, 0, 0, 0, 0);
+    p.minWidth = place.minWidth;
+    p.minHeight = place.minHeight;
+}
 
 LRESULT CALLBACK panelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
@@ -41,6 +62,29 @@ LRESULT CALLBACK panelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             info->ptMinTrackSize = {p->minWidth, p->minHeight};
             return 0;
         }
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another scale: the size the system suggests for it.
+            setMinimumSize(*p, static_cast<float>(HIWORD(wp)));
+            const auto* r = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(w, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_TIMER:
+            if (wp != creationTimer) return 0;
+            KillTimer(w, creationTimer);
+            if (!p->view.ready()) {
+                p->failed = true;
+                DestroyWindow(w);
+            }
+            return 0;
+        case webView::closeRequested:
+            DestroyWindow(w);
+            return 0;
+        case webView::failed:
+            p->failed = true;
+            DestroyWindow(w);
+            return 0;
         case WM_DESTROY:
             p->view.close();
             PostQuitMessage(0);
@@ -50,33 +94,27 @@ LRESULT CALLBACK panelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// The web view's window; false when it could not be shown.
-bool showInWindow(const panelRequest& r, const std::filesystem::path& library, panelSlot& slot) {
+// The web view's window; false when it could not show the page.
+bool showInWindow(const panelRequest& r, const std::filesystem::path& runtime, panelSlot& slot, webView& view) {
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    panelPlacement place = placePanel(win32::systemDPI(), work.left, work.top, work.right - work.left,
-                                      work.bottom - work.top);
-    panelWindow state;
-    state.minWidth = place.minWidth;
-    state.minHeight = place.minHeight;
+    float dpi = win32::systemDPI();
+    panelPlacement place = placePanel(dpi, work.left, work.top, work.right - work.left, work.bottom - work.top);
+    panelWindow state{view};
+    setMinimumSize(state, dpi);
 
     win32::registerClass(panelClass, panelProc, r.smallIcon);
     HWND w = CreateWindowExW(0, panelClass, win32::wide(r.title).c_str(), WS_OVERLAPPEDWINDOW, place.left, place.top,
                              place.width, place.height, nullptr, nullptr, GetModuleHandleW(nullptr), &state);
     if (!w) return false;
-    webViewRequest request{library, (r.dataDir / L"WebView2").wstring(), win32::wide(r.url), browserArguments,
+    webViewRequest request{runtime, (r.dataDir / L"WebView2").wstring(), win32::wide(r.url), browserArguments,
                            L"kalmeoFermer"};
-    bool started = state.view.start(
-        w, request, [w] { PostMessageW(w, WM_CLOSE, 0, 0); },
-        [w, &state] {
-            state.failed = true;
-            DestroyWindow(w);
-        });
-    if (!started) {
+    if (!view.start(w, request)) {
         DestroyWindow(w);
         win32::messageLoop();  // the quit message of the destruction
         return false;
     }
+    SetTimer(w, creationTimer, creationLimitMs, nullptr);
     slot.shown(reinterpret_cast<std::uintptr_t>(w));
     win32::styleWindow(w, r.smallIcon, r.bigIcon);
     SetWindowPos(w, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -88,20 +126,88 @@ bool showInWindow(const panelRequest& r, const std::filesystem::path& library, p
 
 }  // namespace
 
-bool runPanel(const panelRequest& r, panelSlot& slot) {
+void prepareWebViewEnvironment() {
     SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"FF0E1013");
     SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", browserArguments);
-    bool shown = false;
-    std::filesystem::path library = webViewLibrary();
-    if (!library.empty()) {
-        // The runtime calls back on this thread, which must be a single-threaded apartment.
-        HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        shown = showInWindow(r, library, slot);
-        if (SUCCEEDED(com)) CoUninitialize();
+}
+
+bool runPanel(const panelRequest& r, panelSlot& slot) {
+    std::filesystem::path runtime = webViewRuntime();
+    if (runtime.empty()) {
+        win32::openInBrowser(r.url);
+        slot.release();
+        return false;
     }
-    if (!shown) win32::openInBrowser(r.url);
-    slot.release();
+    // The runtime calls back on this thread, which must be a single-threaded apartment.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool shown = false;
+    {
+        webView view;
+        shown = showInWindow(r, runtime, slot, view);
+        if (!shown) win32::openInBrowser(r.url);
+        // The window is gone: a new panel may be asked for, and waits for this thread.
+        slot.release();
+        view.close();
+        view.waitForRuntimeExit(runtimeExitLimit);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
     return shown;
 }
+
+win32Panel::win32Panel(integrationPort& sys, HICON small, HICON big)
+    : system_(sys, userLayout(), isPackaged(), win32::openInBrowser), small_(small), big_(big) {
+    prepareWebViewEnvironment();
+}
+
+win32Panel::~win32Panel() {
+    if (thread_.joinable()) {
+        auto end = std::chrono::steady_clock::now() + panelThreadLimit;
+        std::uintptr_t asked = 0;
+        std::unique_lock lock(ending_->mu);
+        while (!ending_->ended && std::chrono::steady_clock::now() < end) {
+            // A window still being created when quitting began is closed once it exists.
+            if (std::uintptr_t w = slot_ ? slot_->window() : 0; w && w != asked) {
+                PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0);
+                asked = w;
+            }
+            ending_->cv.wait_for(lock, 100ms);
+        }
+        bool ended = ending_->ended;
+        lock.unlock();
+        if (!ended) {
+            // Stuck in the runtime: the process ends around it, and its library stays.
+            thread_.detach();
+            return;
+        }
+        thread_.join();
+    }
+    unloadWebViewRuntime();
+}
+
+result<std::string> win32Panel::startServer(settingsHost& host) {
+    auto started = startSettingsServer(host, system_);
+    if (!started) return error{started.message()};
+    server_ = std::move(*started);
+    return server_->url;
+}
+
+void win32Panel::openWindow(const std::string& url, panelSlot& slot) {
+    slot_ = &slot;
+    ending_ = std::make_shared<ending>();
+    // The previous panel's thread may still wait for its runtime to leave the
+    // user-data folder: the new one waits for it, not this thread.
+    thread_ = std::thread([url, &slot, small = small_, big = big_, done = ending_,
+                           previous = std::move(thread_)]() mutable {
+        if (previous.joinable()) previous.join();
+        runPanel({url, panelTitle, small, big, configDir()}, slot);
+        std::lock_guard lock(done->mu);
+        done->ended = true;
+        done->cv.notify_all();
+    });
+}
+
+void win32Panel::bringForward(windowId w) { win32::forceForeground(reinterpret_cast<HWND>(w)); }
+
+void win32Panel::closeWindow(windowId w) { PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0); }
 
 }  // namespace kalmeo

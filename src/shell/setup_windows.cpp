@@ -9,6 +9,7 @@
 
 #include "install/integration_windows.hpp"
 #include "panel/settings_server.hpp"
+#include "panel/webview_windows.hpp"
 #include "render/gdiplus_painter_windows.hpp"
 #include "render/icons.hpp"
 #include "scheduling/config.hpp"
@@ -88,10 +89,12 @@ void runSetup() {
         win32::messageBox("Kalmeo", "Installation impossible : " + server.message());
         return;
     }
+    prepareWebViewEnvironment();
     panelHandle().claimed();
     HICON small = makeIcon(GetSystemMetrics(SM_CXSMICON), drawAppIcon);
     HICON big = makeIcon(48, drawAppIcon);
     bool inWindow = runPanel({(*server)->url, setupTitle, small, big, configDir()}, panelHandle());
+    unloadWebViewRuntime();
     if (!inWindow) host.waitUntilFinished(std::chrono::duration_cast<std::chrono::seconds>(browserSession));
     // The server is never stopped: the process ends with it.
     (void)server->release();
