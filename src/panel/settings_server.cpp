@@ -1,6 +1,7 @@
 #include "panel/settings_server.hpp"
 
 #include <array>
+#include <charconv>
 
 #include "base/assets.hpp"
 #include "base/chime.hpp"
@@ -10,6 +11,7 @@
 #include "panel/settings_page.hpp"
 #include "panel/settings_state.hpp"
 #include "render/backdrop_store.hpp"
+#include "render/ico.hpp"
 #include "scheduling/config.hpp"
 #include "update/site.hpp"
 
@@ -38,6 +40,32 @@ Config zeroConfig() {
 }
 
 httpResponse noContent() { return {204, {}, {}}; }
+
+// The revision a save was made over: "revision" (any letter case), a whole number;
+// nothing when absent or null, an error for any other value.
+result<std::optional<std::uint64_t>> requestedRevision(std::string_view body) {
+    ojson doc = ojson::parse(body.begin(), body.end(), nullptr, false);
+    if (!doc.is_object()) return std::optional<std::uint64_t>{};
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (!equalsIgnoreCaseAscii(it.key(), "revision") || it.value().is_null()) continue;
+        if (!it.value().is_number_unsigned()) return error{std::string(badRequestText)};
+        return std::optional<std::uint64_t>{it.value().get<std::uint64_t>()};
+    }
+    return std::optional<std::uint64_t>{};
+}
+
+// A page that gave up waiting for an answer says so in advance: the header holds
+// the time (milliseconds since 1970, the machine's own clock) after which the
+// request must not be carried out, so a server that was stalled does not act on
+// it later behind the page's back. Malformed: treated as already passed.
+bool arrivedTooLate(const httpRequest& r) {
+    auto limit = findHeader(r.headers, deadlineHeader);
+    if (!limit) return false;
+    std::int64_t ms = 0;
+    auto [end, ec] = std::from_chars(limit->data(), limit->data() + limit->size(), ms);
+    if (ec != std::errc() || end != limit->data() + limit->size()) return true;
+    return now().nanos() / 1'000'000 > ms;
+}
 
 httpResponse fileResponse(std::string body, std::string_view type) {
     return {200, {{"Content-Type", std::string(type)}, {"Cache-Control", "max-age=86400"}}, std::move(body)};
@@ -91,6 +119,7 @@ public:
     }
     httpResponse handle(const httpRequest& request) override {
         if (!allowed(request)) return textResponse(403, forbiddenText);
+        if (arrivedTooLate(request)) return textResponse(410, tooLateText);
         return s_.router_.dispatch(request);
     }
 
@@ -143,16 +172,23 @@ void settingsServer::addRoutes() {
                             std::string(settingsPage())};
     });
 
+    router_.add("GET", p + "/icone.ico", 0, [](const httpRequest&, const routeParams&) {
+        static const std::string icon = appIconICO();
+        return fileResponse(icon, "image/x-icon");
+    });
+
     router_.add("GET", p + "/api/state", 0, [this](const httpRequest&, const routeParams&) { return state(); });
 
     router_.add("PUT", p + "/api/config", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
         if (req.bodyTooLarge) return textResponse(400, badRequestText);
         auto cfg = configFromRequest(req.body);
-        if (!cfg) return textResponse(400, badRequestText);
+        auto revision = requestedRevision(req.body);
+        if (!cfg || !revision) return textResponse(400, badRequestText);
         {
             std::lock_guard lock(mu);
-            if (auto saved = saveConfigLocked(*cfg, options_.dataDir); !saved)
-                return textResponse(500, saved.message());
+            auto saved = saveConfigOver(*cfg, options_.dataDir, *revision);
+            if (saved.outcome == saveOutcome::stale) return textResponse(409, staleConfigText);
+            if (saved.outcome == saveOutcome::failed) return textResponse(500, saved.message);
         }
         return state();
     });

@@ -24,6 +24,10 @@ inline constexpr std::size_t uploadLimit = 31'457'280;   // 30 MiB
 
 inline constexpr std::string_view forbiddenText = "interdit";
 inline constexpr std::string_view uploadTooLargeText = "image trop lourde (30 Mo au plus)";
+inline constexpr std::string_view staleConfigText = "réglages changés entre-temps";
+inline constexpr std::string_view tooLateText = "requête arrivée trop tard";
+// Milliseconds since 1970 after which a request must not be carried out.
+inline constexpr std::string_view deadlineHeader = "Kalmeo-Limite";
 
 struct settingsServerOptions {
     std::filesystem::path dataDir;   // empty: the user's data directory

@@ -17,13 +17,42 @@ Config readConfigLocked(const std::filesystem::path& dataDir) {
     return loadConfig(dataDir);
 }
 
-result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir) {
-    fileLock lock(configPath(dataDir));
+namespace {
+
+// Called with the file's lock held.
+result<void> replaceConfig(const Config& c, const std::filesystem::path& dataDir) {
     // A hand-edited file that does not parse is kept aside before the panel replaces it.
     auto file = readFile(configPath(dataDir));
     if (file.status == readStatus::ok && !decodeConfig(file.bytes).ok())
         if (auto kept = keepDamagedCopy(configPath(dataDir), file.bytes); !kept) return kept;
     return saveConfig(c, dataDir);
+}
+
+}  // namespace
+
+result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir) {
+    fileLock lock(configPath(dataDir));
+    return replaceConfig(c, dataDir);
+}
+
+std::uint64_t configRevision(const Config& c) {
+    // FNV-1a over the text the configuration is stored as.
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char ch : configText(c)) h = (h ^ ch) * 1099511628211ull;
+    return h & ((std::uint64_t{1} << 53) - 1);
+}
+
+storedConfig readStoredConfig(const std::filesystem::path& dataDir) {
+    Config c = readConfigLocked(dataDir);
+    return {c, configRevision(c)};
+}
+
+configSave saveConfigOver(const Config& c, const std::filesystem::path& dataDir,
+                          std::optional<std::uint64_t> revision) {
+    fileLock lock(configPath(dataDir));
+    if (revision && configRevision(loadConfig(dataDir)) != *revision) return {saveOutcome::stale, {}};
+    if (auto saved = replaceConfig(c, dataDir); !saved) return {saveOutcome::failed, saved.message()};
+    return {};
 }
 
 std::vector<countryInfo> countryInfos() {
@@ -77,14 +106,18 @@ void to_json(ojson& j, const installInfo& v) {
 }
 
 ojson settingsState(const stateSources& from) {
-    Config cfg = readConfigLocked(from.dataDir);
+    auto [cfg, revision] = readStoredConfig(from.dataDir);
     std::string status = upperFirst(from.host.statusText());
 
     ojson doc = ojson::object();
     doc["config"] = ojson::parse(configText(cfg));
+    doc["revision"] = revision;
     doc["autostart"] = from.host.autostartEnabled();
     doc["status"] = status;
-    doc["categories"] = categoryInfos(cardChoiceOf(cfg));
+    // An example shows its amounts as a break card would, in the home country's money.
+    auto categories = categoryInfos(cardChoiceOf(cfg));
+    for (auto& info : categories) info.Example = localizeMoney(info.Example, homeCountry());
+    doc["categories"] = categories;
     doc["quiz_themes"] = quizThemeInfos();
     doc["progression"] = loadProgressView(from.now, from.dataDir);
     doc["install"] = currentInstallInfo(from.system);

@@ -1,7 +1,9 @@
 #pragma once
 // The one JSON document the settings panel shows: configuration, switches, lists
 // of categories, themes, countries and jobs, progress, installation and update.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,26 @@ struct installInfo {
 // the same folder respect too.
 Config readConfigLocked(const std::filesystem::path& dataDir);
 result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir);
+
+// A number that changes with what the stored configuration holds, below 2^53 so
+// that a page's script keeps it exact. A page sends back the revision its edits
+// were made over; a save made over an older one would undo changes it never saw.
+std::uint64_t configRevision(const Config& c);
+struct storedConfig {
+    Config config;
+    std::uint64_t revision = 0;
+};
+storedConfig readStoredConfig(const std::filesystem::path& dataDir);
+
+enum class saveOutcome { saved, stale, failed };
+struct configSave {
+    saveOutcome outcome = saveOutcome::saved;
+    std::string message;  // the error's text when failed
+};
+// Saves under the file's lock, unless a revision is given and the stored
+// configuration no longer has it.
+configSave saveConfigOver(const Config& c, const std::filesystem::path& dataDir,
+                          std::optional<std::uint64_t> revision);
 
 // Every country by name, with the size of its question pack.
 std::vector<countryInfo> countryInfos();

@@ -223,7 +223,8 @@ test('the progress card from the stored progress: level, figures and badge dates
     await page.locator('#prog').waitFor();
     const badge = page.locator('#prog .badge.won').first();
     assert.equal(await badge.textContent(), 'Premier pas');
-    assert.equal(await badge.getAttribute('title'), 'Une première bonne réponse · obtenu le 05/03/2024');
+    await badge.focus();
+    assert.equal(await page.locator('#prog .badge-tip').textContent(), fr('Premier pas : Une première bonne réponse · obtenu le 05/03/2024'));
     assert.ok(await page.locator('#prog .badge:not(.won)').count() > 0, 'badges still to earn are outlined');
     assert.deepEqual(await page.locator('#prog .fig span').allTextContents(), ['jours de suite', 'bonnes réponses', 'défis gagnés']);
     assert.deepEqual(await page.locator('#prog .fig b').allTextContents().then((t) => t.slice(1)), ['11 / 14', '2']);

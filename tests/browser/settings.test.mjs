@@ -79,7 +79,7 @@ test('steppers land on multiples of their step, clamp, and keep the interval ord
   try {
     const plus = (name) => page.getByRole('button', { name: fr(name + ' : plus'), exact: true });
     const minus = (name) => page.getByRole('button', { name: fr(name + ' : moins'), exact: true });
-    const box = (name) => page.getByRole('textbox', { name, exact: true });
+    const box = (name) => page.getByRole('spinbutton', { name, exact: true });
     const type = async (name, text) => { await box(name).fill(text); await box(name).press('Enter'); };
 
     await plus('Intervalle minimum').click();
@@ -217,7 +217,7 @@ test('keyboard only: visible focus, switches with Space, steppers with the arrow
     assert.equal(await meeting.evaluate((e) => getComputedStyle(e).outlineStyle), 'solid', 'focus ring shown');
     await page.keyboard.press('Space');
     await eventually(() => server.config().mode_reunion === false, 'Space toggles');
-    await page.getByRole('textbox', { name: 'Durée de la pause', exact: true }).focus();
+    await page.getByRole('spinbutton', { name: 'Durée de la pause', exact: true }).focus();
     await page.keyboard.press('ArrowUp');
     await eventually(() => server.config().duree_pause_minutes === 6, 'ArrowUp steps up');
   } finally { server.stop(); await page.close(); }
@@ -230,5 +230,81 @@ test('reduced motion drops the transitions', async () => {
     assert.notEqual(await duration(), '0s');
     await page.emulateMedia({ reducedMotion: 'reduce' });
     assert.equal(await duration(), '0s');
+  } finally { server.stop(); await page.close(); }
+});
+
+// Values the file may hold beyond what the buttons reach: shown as they are (with a
+// decimal comma), never lowered by "+" nor raised by "−".
+const fileValues = [
+  { name: 'interval minimum 1000, "+"', file: { intervalle_min_minutes: 1000, intervalle_max_minutes: 1200 }, field: 'Intervalle minimum', shown: '1000', button: 'plus', stored: { intervalle_min_minutes: 1000, intervalle_max_minutes: 1200 } },
+  { name: 'interval maximum 1200, "+"', file: { intervalle_min_minutes: 1000, intervalle_max_minutes: 1200 }, field: 'Intervalle maximum', shown: '1200', button: 'plus', stored: { intervalle_min_minutes: 1000, intervalle_max_minutes: 1200 } },
+  { name: 'interval maximum 1200, "−"', file: { intervalle_min_minutes: 30, intervalle_max_minutes: 1200 }, field: 'Intervalle maximum', shown: '1200', button: 'moins', stored: { intervalle_min_minutes: 30, intervalle_max_minutes: 480 } },
+  { name: 'break of 0.5 min, "+"', file: { duree_pause_minutes: 0.5 }, field: 'Durée de la pause', shown: '0,5', button: 'plus', stored: { duree_pause_minutes: 1 } },
+  { name: 'break of 0.5 min, "−"', file: { duree_pause_minutes: 0.5 }, field: 'Durée de la pause', shown: '0,5', button: 'moins', stored: { duree_pause_minutes: 0.5 } },
+];
+for (const row of fileValues) {
+  test('a value from the file: ' + row.name, async () => {
+    const { server, page } = await openSettings({ config: withJob(row.file) });
+    try {
+      const field = page.getByRole('spinbutton', { name: row.field, exact: true });
+      assert.equal(await field.inputValue(), row.shown);
+      await page.getByRole('button', { name: fr(row.field + ' : ' + row.button), exact: true }).click();
+      // A later change is saved in any case: by then the first one is on disk too.
+      await page.getByRole('switch', { name: 'Mode réunion' }).click();
+      await eventually(() => server.config().mode_reunion === false, 'later change saved');
+      const c = server.config();
+      for (const [key, value] of Object.entries(row.stored)) assert.equal(c[key], value, key);
+      assert.equal(await field.getAttribute('aria-valuenow'), String(row.stored[Object.keys(row.stored).find((k) => k.includes(row.field.includes('minimum') ? 'min_' : row.field.includes('maximum') ? 'max_' : 'duree'))]));
+    } finally { server.stop(); await page.close(); }
+  });
+}
+
+test('several refused files are all listed, with the server\'s reason for each', async () => {
+  const { server, page } = await openSettings({ config: withJob({ fond: 'images' }) });
+  const dir = tempDir();
+  try {
+    const files = ['notes.txt', 'lac.png', 'liste.csv', 'vide.gif'].map((f) => path.join(dir, f));
+    fs.writeFileSync(files[0], 'pas une image');
+    fs.writeFileSync(files[1], landscapePNG(640, 360, [58, 66, 104], [233, 170, 120], [34, 38, 58]));
+    fs.writeFileSync(files[2], 'a;b;c');
+    fs.writeFileSync(files[3], 'GIF89a');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Ajouter…' }).click()]);
+    await chooser.setFiles(files);
+    await eventually(async () => (await page.getByRole('button', { name: 'Ajouter…' }).isEnabled()) && (await page.locator('.refused li').count()) === 3, 'three refusals listed');
+    const listed = await page.locator('.refused li').allTextContents();
+    assert.deepEqual(listed.map((l) => l.split('\u00a0: ')[0]), ['notes.txt', 'liste.csv', 'vide.gif']);
+    for (const l of listed) assert.match(l, /^[^:]+\u00a0: \S/, l);
+    assert.equal(await page.getByRole('img', { name: /^Image de fond \d$/ }).count(), 1);
+    await eventually(async () => (await page.locator('#flash').textContent()) === 'Image ajoutée', 'the success after the errors', 10000);
+    // The next upload starts a new list.
+    const [again] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Ajouter…' }).click()]);
+    await again.setFiles([files[1]]);
+    await eventually(async () => (await page.getByRole('img', { name: /^Image de fond \d$/ }).count()) === 2, 'second picture');
+    assert.equal(await page.locator('.refused li').count(), 0);
+  } finally { server.stop(); await page.close(); fs.rmSync(dir, { recursive: true, force: true }); }
+});
+
+test('hints: amounts in the money of the country, singular for one', async () => {
+  const { server, page } = await openSettings({ config: withJob({ pays: 'SN' }) });
+  try {
+    const hints = await page.locator('.hint').allTextContents();
+    assert.equal(hints.filter((h) => h.includes('{{')).length, 0, hints.join('\n'));
+    assert.ok(hints.some((h) => h.includes('«\u00a050\u00a0000\u00a0FCFA placés')), 'the finance example in francs CFA');
+    // A category and a theme with a single entry, as the state may bring.
+    await page.route('**/api/state', async (route) => {
+      const real = await route.fetch();
+      const json = await real.json();
+      json.categories[0].cards = 1;
+      json.quiz_themes[0].cards = 1;
+      json.metiers.liste.find((j) => j.id === 'bureau').questions = 1;
+      await route.fulfill({ response: real, json });
+    });
+    await page.reload();
+    await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
+    const again = await page.locator('.hint').allTextContents();
+    assert.ok(again.some((h) => h.startsWith('1 carte\u00a0·') || h.startsWith('1 carte ·')), again.join('\n'));
+    assert.ok(again.some((h) => h.startsWith('1 question ·')), again.join('\n'));
+    assert.ok(again.includes('1 question sur ton métier, en plus des autres thèmes'), again.join('\n'));
+    assert.equal(again.filter((h) => /^1 (cartes|questions)/.test(h)).length, 0);
   } finally { server.stop(); await page.close(); }
 });

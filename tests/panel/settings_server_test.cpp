@@ -13,8 +13,10 @@
 #include "content/questions.hpp"
 #include "http_client.hpp"
 #include "panel/settings_server.hpp"
+#include "panel/settings_state.hpp"
 #include "quiz/progress.hpp"
 #include "render/backdrop_store.hpp"
+#include "render/ico.hpp"
 #include "render/picture_codec.hpp"
 #include "scheduling/config.hpp"
 #include "settings_fakes.hpp"
@@ -266,8 +268,10 @@ TEST_F(SettingsServerTest, StateDocumentHasItsKeysInOrder) {
     EXPECT_EQ(res.header("Content-Type").value_or(""), "application/json");
     ASSERT_TRUE(res.body.ends_with("}\n"));
     ojson doc = ojson::parse(res.body);
-    EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"config", "autostart", "status", "categories", "quiz_themes",
-                                                     "progression", "install", "pays", "pays_detecte", "metiers"}));
+    EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"config", "revision", "autostart", "status", "categories",
+                                                     "quiz_themes", "progression", "install", "pays", "pays_detecte",
+                                                     "metiers"}));
+    EXPECT_EQ(doc["revision"], configRevision(sanitized(c)));
     EXPECT_EQ(doc["config"], ojson::parse(configText(sanitized(c))));
     EXPECT_EQ(doc["autostart"], true);
     EXPECT_EQ(doc["status"], "Prochaine pause dans 12 min");
@@ -535,6 +539,93 @@ TEST_F(SettingsServerTest, ConcurrentSavesLeaveAValidFile) {
     ASSERT_LE(stored.IntervalMin, 8);
     ASSERT_EQ(stored.Custom->size(), 1u);
     EXPECT_EQ(stored.Custom->front(), std::string(2000 * static_cast<int>(stored.IntervalMin), 'x'));
+}
+
+// A save carries the revision its edits were made over: one made over a
+// configuration that changed since (another panel, a hand edit) is refused and
+// leaves the file as it is; a save without revision is taken as it is.
+TEST_F(SettingsServerTest, ASaveOverAnOlderRevisionIsRefused) {
+    writeConfig(defaultConfig());
+    const std::uint64_t first = stateDoc()["revision"].get<std::uint64_t>();
+    EXPECT_LT(first, std::uint64_t{1} << 53) << "exact in a page's script";
+
+    auto saved = send("PUT", "/api/config", R"({"intervalle_min_minutes": 20, "revision": )" + std::to_string(first) + "}");
+    ASSERT_EQ(saved.status, 200) << saved.body;
+    const std::uint64_t second = ojson::parse(saved.body)["revision"].get<std::uint64_t>();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(stateDoc()["revision"], second);
+
+    struct row {
+        std::string revision;
+        int status;
+    };
+    const row rows[] = {
+        {std::to_string(first), 409},      // made over the configuration before the last save
+        {std::to_string(second + 1), 409}, // never issued
+        {"\"" + std::to_string(second) + "\"", 400},
+        {"-1", 400},
+        {"1.5", 400},
+    };
+    const std::string before = readFile(configPath(dir.path())).bytes;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.revision);
+        auto res = send("PUT", "/api/config", R"({"intervalle_min_minutes": 33, "Revision": )" + r.revision + "}");
+        EXPECT_EQ(res.status, r.status) << res.body;
+        if (r.status == 409) {
+            EXPECT_EQ(res.body, "réglages changés entre-temps");
+        }
+    }
+    EXPECT_EQ(readFile(configPath(dir.path())).bytes, before);
+
+    // A hand edit changes the revision too.
+    Config edited = storedConfig();
+    edited.Meeting = !edited.Meeting;
+    writeConfig(edited);
+    EXPECT_EQ(send("PUT", "/api/config", R"({"revision": )" + std::to_string(second) + "}").status, 409);
+    EXPECT_EQ(storedConfig(), edited);
+
+    for (std::string body : {std::string(R"({"intervalle_min_minutes": 34, "revision": null})"),
+                             std::string(R"({"intervalle_min_minutes": 34})")})
+        EXPECT_EQ(send("PUT", "/api/config", body).status, 200) << body;
+    EXPECT_EQ(storedConfig().IntervalMin, 34);
+}
+
+// The page gives every request that changes something a time after which it no
+// longer waits; a server stalled past it must not act on it later.
+TEST_F(SettingsServerTest, ARequestPastItsDeadlineIsNotCarriedOut) {
+    writeConfig(defaultConfig());
+    auto nowMs = [] { return now().nanos() / 1'000'000; };
+    auto post = [&](std::string_view method, std::string_view path, std::string_view body, const std::string& limit) {
+        return roundTrip(server->address(), requestText(method, server->prefix() + std::string(path), server->address(),
+                                                        body, "Kalmeo-Limite: " + limit + "\r\n"));
+    };
+    const std::string before = readFile(configPath(dir.path())).bytes;
+    for (const std::string& limit : {std::to_string(nowMs() - 1), std::string("demain"), std::string("")}) {
+        SCOPED_TRACE(limit);
+        auto put = post("PUT", "/api/config", R"({"intervalle_min_minutes": 21})", limit);
+        EXPECT_EQ(put.status, 410);
+        EXPECT_EQ(put.body, "requête arrivée trop tard");
+        EXPECT_EQ(post("POST", "/api/test", "", limit).status, 410);
+        EXPECT_EQ(post("POST", "/api/fonds", jpegPicture(64, 40), limit).status, 410);
+    }
+    EXPECT_EQ(readFile(configPath(dir.path())).bytes, before);
+    EXPECT_EQ(host.testBreaks.load(), 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "fonds"));
+
+    const std::string later = std::to_string(nowMs() + 60'000);
+    EXPECT_EQ(post("PUT", "/api/config", R"({"intervalle_min_minutes": 21})", later).status, 200);
+    EXPECT_EQ(post("POST", "/api/test", "", later).status, 204);
+    EXPECT_EQ(storedConfig().IntervalMin, 21);
+    EXPECT_EQ(host.testBreaks.load(), 1);
+}
+
+TEST_F(SettingsServerTest, ServesTheIconUnderTheTokenPath) {
+    auto res = send("GET", "/icone.ico");
+    ASSERT_EQ(res.status, 200);
+    EXPECT_EQ(res.header("Content-Type").value_or(""), "image/x-icon");
+    EXPECT_EQ(res.body, appIconICO());
+    auto outside = roundTrip(server->address(), requestText("GET", "/favicon.ico", server->address()));
+    EXPECT_EQ(outside.status, 404);
 }
 
 TEST_F(SettingsServerTest, AutostartSwitchesTheCopyThatShouldStartAtLogon) {
