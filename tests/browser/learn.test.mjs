@@ -231,3 +231,25 @@ test('the progress card from the stored progress: level, figures and badge dates
     assert.match(await page.locator('#prog h3').textContent(), /^Niveau \d+$/);
   } finally { server.stop(); await page.close(); }
 });
+
+test('badges say whether they are earned and show their hint on focus and on a tap', async () => {
+  const progress = { xp: 130, reponses: 14, bonnes: 11, bonnes_par_theme: { culture: 11 }, bonnes_difficiles: 0, serie: 3, meilleure_serie: 3, dernier_jour: '2099-01-01', defis_gagnes: 2, badges: { premiere: '2024-03-05' } };
+  const { server, page } = await openLearn({ files: { 'progression.json': JSON.stringify(progress) } });
+  try {
+    await page.locator('#prog').waitFor();
+    const won = page.getByRole('button', { name: 'Premier pas', exact: true });
+    const description = (b) => b.evaluate((e) => e.getAttribute('aria-describedby').split(' ').map((id) => document.getElementById(id).textContent).join(' '));
+    assert.equal(await description(won), 'Obtenu. Une première bonne réponse · obtenu le 05/03/2024');
+    const other = page.locator('#prog .badge:not(.won)').first();
+    assert.match(await description(other), /^Pas encore obtenu\. \S/);
+    await won.focus();
+    assert.equal(await page.locator('#prog .badge-tip').textContent(), fr('Premier pas : Une première bonne réponse · obtenu le 05/03/2024'));
+    await other.dispatchEvent('click');
+    const name = await other.textContent();
+    assert.ok((await page.locator('#prog .badge-tip').textContent()).startsWith(name + '\u00a0: '));
+    // Quotation marks in hints keep their no-break spaces.
+    const quoted = await page.locator('#prog .badge').evaluateAll((bs) => bs.map((b) => b.getAttribute('aria-describedby').split(' ')[1]).map((id) => document.getElementById(id).textContent).filter((t) => t.includes('«')));
+    assert.ok(quoted.length > 0, 'a hint with quotation marks');
+    for (const q of quoted) assert.doesNotMatch(q, /« | »/, q);
+  } finally { server.stop(); await page.close(); }
+});

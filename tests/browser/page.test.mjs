@@ -245,3 +245,81 @@ test('screenshots of both tabs at two sizes, no sideways scrolling down to 380 p
     assert.match(await page.locator('body').evaluate((b) => getComputedStyle(b).fontFamily), /^"?Nunito/);
   } finally { server.stop(); await page.close(); }
 });
+
+test('Home and End in the tab list and the radio rows', async () => {
+  const server = await startServer({ config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#reglages');
+    await page.getByRole('tab', { name: 'Réglages' }).focus();
+    await page.keyboard.press('Home');
+    assert.equal(await page.getByRole('tab', { name: 'Apprendre' }).getAttribute('aria-selected'), 'true');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Apprendre');
+    await page.keyboard.press('End');
+    assert.equal(await page.getByRole('tab', { name: 'Réglages' }).getAttribute('aria-selected'), 'true');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Réglages');
+
+    await page.getByRole('radio', { name: 'Paysage' }).focus();
+    await page.keyboard.press('End');
+    await eventually(() => server.config().fond === 'images', 'End chooses the last');
+    assert.equal(await page.getByRole('radio', { name: 'Mes images' }).evaluate((e) => e === document.activeElement), true);
+    await page.keyboard.press('Home');
+    await eventually(() => server.config().fond === 'paysage', 'Home chooses the first');
+  } finally { server.stop(); await page.close(); }
+});
+
+test('steppers are spin buttons with their bounds and unit', async () => {
+  const server = await startServer({ config: withJob({ avertissement_secondes: 45 }) });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#reglages');
+    const warn = page.getByRole('spinbutton', { name: 'Prévenir avant', exact: true });
+    assert.deepEqual(await warn.evaluate((e) => ['aria-valuemin', 'aria-valuemax', 'aria-valuenow', 'aria-valuetext'].map((a) => e.getAttribute(a))), ['0', '600', '45', '45 s']);
+    await warn.focus();
+    await page.keyboard.press('ArrowUp');
+    await eventually(async () => (await warn.getAttribute('aria-valuetext')) === '60 s', 'value text follows');
+  } finally { server.stop(); await page.close(); }
+});
+
+test('a copy that is not installed has one autostart switch, in its installation card', async () => {
+  const server = await startServer({ copy: 'neuve', config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#reglages');
+    await page.getByRole('button', { name: 'Continuer sans installer' }).click();
+    await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
+    assert.equal(await page.getByRole('switch', { name: 'Lancer au démarrage' }).count(), 1);
+    assert.equal(await page.locator('#install').getByRole('switch', { name: 'Lancer au démarrage' }).count(), 1);
+  } finally { server.stop(); await page.close(); }
+});
+
+test('the icon is declared and served under the token path', async () => {
+  const server = await startServer({ config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url);
+    const href = await page.evaluate(() => document.querySelector('link[rel="icon"]').href);
+    assert.equal(href, server.url + 'icone.ico');
+    const res = await page.request.get(href);
+    assert.equal(res.status(), 200);
+    assert.equal(res.headers()['content-type'], 'image/x-icon');
+  } finally { server.stop(); await page.close(); }
+});
+
+test('Escape while a message is typed closes the window and keeps the draft', async () => {
+  const server = await startServer({ config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.addInitScript(() => { window.kalmeoFermer = () => { window.closeCalls = (window.closeCalls || 0) + 1; }; });
+    await page.goto(server.url + '#reglages');
+    await page.getByPlaceholder('Une phrase qui te motive…').fill('Une pause, puis');
+    await page.keyboard.press('Escape');
+    await eventually(() => page.evaluate(() => window.closeCalls === 1), 'closed');
+    await page.reload();
+    assert.equal(await page.getByPlaceholder('Une phrase qui te motive…').inputValue(), 'Une pause, puis');
+    await page.getByRole('button', { name: 'Ajouter', exact: true }).click();
+    await eventually(() => server.config().mes_messages.includes('Une pause, puis'), 'draft added');
+    await page.reload();
+    assert.equal(await page.getByPlaceholder('Une phrase qui te motive…').inputValue(), '');
+  } finally { server.stop(); await page.close(); }
+});
