@@ -5,6 +5,7 @@
 // are kept as gaps, so every used method sits at its published position, which
 // the checks below hold against the published numbers.
 #include <windows.h>
+#include <unknwn.h>
 
 #include <cstddef>
 #include <cstdint>
