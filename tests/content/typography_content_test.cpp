@@ -1,6 +1,7 @@
 // French typography in every built-in text a user can read: a no-break space
 // (U+00A0), never a plain one, in digit groups, before "%" and units, inside
-// « », and before ":", ";", "!" and "?". Snippets of code are left as written.
+// « », and before ":", ";", "!" and "?". Snippets of code and the choices of
+// code questions (a program's output, byte for byte) are left as written.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,7 +26,8 @@ constexpr std::array<std::string_view, 40> units{
     "g/L", "mmol/L", "L", "l", "px", "Hz", "kHz", "MHz", "GHz", "o", "ko", "Ko", "Mo", "Go",
     "To", "Mo/s", "Mbit/s", "s", "ms", "min", "h", "W", "kW", "kWh", "V", "F"};
 
-// A unit symbol starts at `rest` and ends there: no letter, digit or "/" follows.
+// A unit symbol starts at `rest` and ends there: no letter, digit, "/" or
+// apostrophe follows ("en 1994 l'a" holds an article, not litres).
 bool startsWithUnit(std::string_view rest) {
     for (std::string_view u : units) {
         if (!rest.starts_with(u)) continue;
@@ -33,7 +35,7 @@ bool startsWithUnit(std::string_view rest) {
         if (after.empty()) return true;
         const unsigned char c = static_cast<unsigned char>(after[0]);
         const bool wordGoesOn = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(after[0]) ||
-                                c == '/' || c >= 0x80;
+                                c == '/' || c == '\'' || c >= 0x80;
         if (!wordGoesOn) return true;
     }
     return false;
@@ -86,6 +88,8 @@ TEST(ContentTypography, TheRuleFindsEachPlainSpace) {
              {"7 % par an, 37 °C, 90 cm, 3 GHz, 20 g/L, {{100}} %", 6},
              {"à 5 minutes, 2 mois, 4 mètres, 3 millions", 0},  // words, not unit symbols
              {"range(5) :", 1},
+             {"Une loi de 1994 l'a désigné, en 1986 l’album", 0},  // articles after a year
+             {"2 l d'eau", 1},
              {"", 0},
          }) {
         EXPECT_EQ(typographyFaults(c.text).size(), c.faults) << c.text;
@@ -98,7 +102,8 @@ void expectTypography(std::string_view text, std::string_view where) {
 
 void expectQuestionTypography(const Question& q, std::string_view where) {
     expectTypography(q.Text, where);
-    for (const auto& c : q.Choices) expectTypography(c, where);
+    if (q.Code.empty())
+        for (const auto& c : q.Choices) expectTypography(c, where);
     expectTypography(q.Explain, where);
 }
 

@@ -10,6 +10,8 @@ Layouts:
   lat1), "places" marked and named, "rivers" and "lines" traced, a "flag"
   card and an "emoji" medallion.
 - "world": the whole world with a country or an ocean picked out.
+- "drawn": a subject drawn with cairo paths by the function of drawn.py named
+  "drawn", where no emoji shows the right thing; "inset" as for objects.
 
 Coordinates are (longitude, latitude) in degrees. Rivers are traced through a
 few points along their course, enough for a small illustration."""
@@ -60,6 +62,9 @@ LAKES = {
              (-78.9, 42.9), (-79.6, 42.85), (-80.4, 42.6), (-81.5, 42.65), (-82.5, 42.1), (-83.15, 42.05)],
     "ontario": [(-79.8, 43.3), (-79.2, 43.45), (-78.0, 43.37), (-76.8, 43.3), (-76.2, 43.55), (-76.3, 44.1),
                 (-77.0, 44.05), (-78.5, 43.92), (-79.4, 43.65)],
+    "kivu": [(29.05, -1.62), (29.15, -1.66), (29.22, -1.69), (29.26, -1.70), (29.32, -1.82), (29.36, -2.0),
+             (29.33, -2.15), (29.22, -2.3), (29.10, -2.42), (28.97, -2.5), (28.86, -2.5), (28.82, -2.3),
+             (28.84, -2.05), (28.88, -1.8), (28.95, -1.66)],
     "leman": [(6.15, 46.22), (6.3, 46.38), (6.5, 46.46), (6.75, 46.46), (6.92, 46.39), (6.8, 46.37),
               (6.55, 46.38), (6.35, 46.3), (6.2, 46.2)],
 }
@@ -103,15 +108,21 @@ def obj(codes, bg="sable", **kw):
     return r
 
 
+def drawing(function, bg="sable", **kw):
+    r = {"layout": "drawn", "drawn": function, "bg": bg}
+    r.update(kw)
+    return r
+
+
 RECIPES = {
     # Discoveries
     "coeur": obj(["1fac0"], "rose"),
     "squelette": obj(["1f480", "1f9b4"], "neige"),
-    "baobab": obj(["1f333", "1f992"], "savane"),
+    "baobab": drawing("baobab", "savane"),
     "bambou": obj(["1f38b", "1f38d"], "menthe"),
     "tournesol": obj(["1f33b", "1f33b", "1f33b"], "ciel"),
     "djenne": place("Mali", -4.555, 13.905, "Djenné", "1f54c", rivers=["niger"]),
-    "mansa-moussa": obj(["1f451", "1fa99", "1f4b0"], "sable", inset=("Mali",)),
+    "mansa-moussa": drawing("gold", "sable", inset=("Mali",)),
     "manuscrits-tombouctou": obj(["1f4dc"], "terre", inset=("Mali", (-3.0, 16.77))),
     "baikal": {"layout": "map", "country": "Russia", "view": (92, 44, 124, 64), "rivers": ["baikal"], "emoji": "1f30a",
                "places": [(108.3, 53.9, "Lac Baïkal")]},
@@ -120,7 +131,7 @@ RECIPES = {
     "soleil": obj(["2600-fe0f"], "ciel"),
     "venus": obj(["2600-fe0f"], "nuit", planet="venus"),
     "iss": obj(["1f6f0-fe0f", "1f30d"], "nuit"),
-    "voyager": obj(["1f6f0-fe0f", "2600-fe0f"], "nuit"),
+    "voyager": drawing("voyager", "nuit"),
     "kilimandjaro": place("Tanzania", 37.355, -3.066, "Kilimandjaro", "1f3d4-fe0f"),
     "chutes-victoria": place("Zambia", 25.857, -17.925, "Chutes Victoria", "1f30a", flag=False,
                              region=["Zambia", "Zimbabwe"]),
@@ -133,9 +144,9 @@ RECIPES = {
     "lac-rose": place("Senegal", -17.23, 14.84, "Lac Rose", "1f9a9", share=0.85, res="10m"),
     "colibri": obj(["1f426", "1f33a"], "menthe"),
     "girafe": obj(["1f992"], "savane"),
-    "premier-bug": obj(["1f98b", "1f4d3"], "lavande"),
+    "premier-bug": drawing("logbook", "lavande"),
     "ada-lovelace": obj(["1f469-200d-1f4bb"], "lavande"),
-    "eniac": obj(["1f5a5-fe0f", "1f4a1", "1f4a1"], "lavande"),
+    "eniac": drawing("eniac", "lavande"),
     # Capitals and their monuments
     "bamako": capital("Mali", -8.0, 12.64, "Bamako", "1f54c", ["niger"]),
     "renaissance-africaine": capital("Senegal", -17.44, 14.69, "Dakar", share=0.45),
@@ -184,7 +195,10 @@ RECIPES = {
                      flag=False, lakes=["erie", "ontario"]),
     "castor": obj(["1f9ab"], "savane", flag="ca"),
     "fleuve-congo": place("Dem. Rep. Congo", 15.31, -4.33, "Kinshasa", rivers=["congo"]),
-    "nyiragongo": place("Dem. Rep. Congo", 29.25, -1.52, "Nyiragongo", "1f30b", view=(25.5, -5, 33.5, 1)),
+    "nyiragongo": {"layout": "map", "country": "Dem. Rep. Congo", "view": (27.7, -3.05, 30.7, -0.8), "res": "10m",
+                   "flag": "cd", "emoji": "1f30b", "lakes": ["kivu"],
+                   "places": [(29.25, -1.52, "Nyiragongo", "l"), (29.22, -1.68, "Goma", "r"),
+                              (28.5, -2.2, "Lac Kivu", "zone")]},
     "gorille-montagne": obj(["1f98d"], "menthe", inset=("Dem. Rep. Congo", (29.5, -1.0))),
     "okapi": place("Dem. Rep. Congo", 28.58, 1.38, "Réserve de faune à okapis"),
     "cacao": obj(["1f36b", "1fad8"], "terre", inset=("Côte d'Ivoire",)),
@@ -217,9 +231,9 @@ RECIPES = {
                            res="10m"),
     "balafon": place("Guinea", -10.9, 10.4, "", "1f3b6"),
     "kente": obj(["1f9f5", "1f9f6"], "sable", flag="gh"),
-    "touareg": obj(["1f473-1f3fd", "1f42a"], "sable"),
+    "touareg": drawing("veiled", "sable"),
     "karite": obj(["1f330", "1f9c8"], "sable"),
-    "zanzibar": place("Tanzania", 39.19, -6.16, "Zanzibar", "1f336-fe0f", view=(36.5, -8.2, 41.5, -4.4), res="10m"),
+    "zanzibar": place("Tanzania", 39.36, -6.12, "Zanzibar", "1f336-fe0f", view=(37.3, -7.6, 40.9, -4.9), res="10m"),
     "sahel": {"layout": "map", "view": (-20, 3, 40, 30), "region": ["Senegal", "Mauritania", "Mali", "Burkina Faso",
               "Niger", "Chad", "Sudan"], "places": [(2.0, 19.5, "Sahara"), (5.0, 14.3, "Sahel")]},
     "lucy": obj(["1f9b4", "1f9b4"], "terre", inset=("Ethiopia", (40.6, 11.1))),
@@ -227,8 +241,8 @@ RECIPES = {
     "montagne-table": place("South Africa", 18.40, -33.96, "Montagne de la Table", "26f0-fe0f",
                             view=(17.4, -34.6, 19.4, -33.1), res="10m"),
     "guepard": obj(["1f43e", "23f1-fe0f"], "savane"),
-    "gnous": {"layout": "map", "view": (25, -12, 47, 4.5), "region": ["Tanzania", "Kenya"], "lakes": ["victoria"],
-              "places": [(34.83, -2.33, "Serengeti"), (35.1, -1.45, "Masai Mara")]},
+    "gnous": {"layout": "map", "view": (29, -6.5, 41, 2.5), "region": ["Tanzania", "Kenya"], "lakes": ["victoria"],
+              "places": [(34.83, -2.33, "Serengeti", "l"), (35.1, -1.45, "Masai Mara", "l")]},
     "sanza": obj(["1f3b6", "1f44d"], "terre"),
     "bandiagara": place("Mali", -3.42, 14.35, "Falaise de Bandiagara", "1faa8", rivers=["niger"]),
     "kora": obj(["1f3b6"], "terre", inset=("Mali", (-8.0, 12.64))),
@@ -244,7 +258,7 @@ RECIPES = {
     "delta-okavango": place("Botswana", 22.9, -19.3, "Delta de l'Okavango", "1f418", rivers=["okavango"]),
     "abou-simbel": place("Egypt", 31.63, 22.34, "Abou Simbel", rivers=["nil"]),
     "tombeau-askia": place("Mali", -0.04, 16.29, "Gao", rivers=["niger"]),
-    "masques-dogon": obj(["1f3ad"], "terre", inset=("Mali", (-3.42, 14.35))),
+    "masques-dogon": drawing("kanaga", "terre", inset=("Mali", (-3.42, 14.35))),
     "djingareyber": place("Mali", -3.00, 16.77, "Tombouctou", "1f54c", share=0.75, rivers=["niger"]),
     # General culture
     "loire": place("France", 0.69, 47.39, "Tours", rivers=["loire"]),
@@ -275,9 +289,9 @@ RECIPES = {
     "parthenon": obj(["1f3db-fe0f"], "ciel", flag="gr"),
     "volga": place("Russia", 44.5, 48.7, "Volgograd", view=(26, 42, 60, 62), rivers=["volga"]),
     "statue-liberte": obj(["1f5fd"], "ciel", flag="us"),
-    "bastille": obj(["1f3f0"], "ciel", flag="fr"),
+    "bastille": drawing("fortress", "ciel"),
     "mur-berlin": place("Germany", 13.40, 52.52, "Berlin", "1f9f1"),
-    "titanic": obj(["1f6a2", "1f30a"], "ocean"),
+    "titanic": drawing("titanic", "ocean"),
     "planete-mercure": obj(["2600-fe0f"], "nuit", planet="mercure"),
     "jupiter": obj(["2600-fe0f"], "nuit", planet="jupiter"),
     "saturne": obj(["1fa90"], "nuit"),
@@ -290,7 +304,7 @@ RECIPES = {
     "baleine-bleue": obj(["1f40b"], "ocean"),
     "manchot-empereur": obj(["1f427", "1f427", "1f427"], "neige"),
     "koala": obj(["1f428", "1f33f"], "savane", flag="au"),
-    "cameleon": obj(["1f98e"], "savane"),
+    "cameleon": drawing("chameleon", "savane"),
     "cabosse": obj(["1f36b"], "terre", inset=("Brazil", (-62.0, -4.0))),
     "joconde": obj(["1f5bc-fe0f", "1f3a8"], "rose"),
     "tournesols": obj(["1f33b", "1f3a8"], "sable"),
@@ -325,7 +339,7 @@ RECIPES = {
     "cite-radieuse": place("France", 5.37, 43.30, "Marseille", "1f3e2"),
     "la-cene": place("Italy", 9.19, 45.46, "Milan", "1f5bc-fe0f"),
     "moai": obj(["1f5ff", "1f5ff", "1f5ff"], "ciel", flag="cl"),
-    "huard": obj(["1f986", "1fa99"], "ocean", flag="ca"),
+    "huard": drawing("huard", "ocean"),
     "banane": obj(["1f34c"], "sable"),
     "greenwich": place("United Kingdom", 0.0, 51.48, "Greenwich", "1f310", meridian=0.0),
     # Computing and the digital world
@@ -336,14 +350,14 @@ RECIPES = {
     "pascaline": obj(["1f9ee"], "sable"),
     "metier-jacquard": obj(["1f9f5", "1f9f6"], "rose"),
     "disque-dur": obj(["1f9f2", "1f5a5-fe0f"], "lavande"),
-    "carte-mere": obj(["1f5a5-fe0f"], "lavande"),
+    "carte-mere": drawing("motherboard", "lavande"),
     "fibre-optique": obj(["1f526", "2728"], "nuit"),
     "cable-sous-marin": {"layout": "world", "center": -20, "emoji": "1f6a2",
                          "cables": [[(-74, 40.6), (-40, 45), (-5, 50.2)], [(-74, 40.6), (-45, 25), (-9, 38.7)],
                                     [(-38.5, -3.7), (-25, 10), (-17.4, 14.7)], [(-17.4, 14.7), (-12, 30), (-9, 38.7)],
                                     [(-43.2, -22.9), (-10, -20), (18.4, -33.9)]]},
     "pixels-rvb": obj(["1f7e5", "1f7e9", "1f7e6"], "neige"),
-    "raspberry-pi": obj(["1f4bb"], "lavande", flag="gb"),
+    "raspberry-pi": drawing("raspberry", "lavande"),
     "cle-usb": obj(["1f4bb", "1f50c"], "lavande"),
     "hamecon": obj(["1fa9d", "1f3a3"], "ocean"),
     "mpesa": place("Kenya", 36.82, -1.29, "Nairobi", "1f4f1"),
@@ -369,12 +383,12 @@ RECIPES = {
     "poste-travail": obj(["1f5a5-fe0f", "1fa91"], "menthe"),
     "sro": obj(["1f9c2", "1f4a7"], "menthe"),
     "thermometre": obj(["1f321-fe0f"], "menthe"),
-    "heimlich": obj(["1fac1"], "rose"),
+    "heimlich": drawing("rescuer", "rose"),
     "lentilles": obj(["1fad8"], "sable"),
     "fruits-legumes": obj(["1f34e", "1f955", "1f966"], "menthe"),
     "brosse-dents": obj(["1faa5", "1f9b7"], "menthe"),
     "reins": obj(["1fa78", "1f4a7"], "rose"),
-    "soulever-charge": obj(["1f4e6", "1f3cb-fe0f"], "menthe"),
+    "soulever-charge": drawing("lift", "menthe"),
     "plasmodium": obj(["1f52c", "1f9a0"], "menthe"),
     "tse-tse": obj(["1fab0"], "savane"),
     "tensiometre": obj(["1fa7a", "2764-fe0f"], "menthe"),

@@ -102,9 +102,18 @@ def paste(canvas, img, x, y, opacity=1.0):
     over(canvas[y0:y1, x0:x1], part[..., :3], part[..., 3] * opacity)
 
 
+def shifted(m, dy, dx):
+    """A mask moved down by dy and right by dx, with nothing wrapping round from
+    the other edge."""
+    out = np.zeros_like(m)
+    h, w = m.shape
+    out[max(dy, 0):h + min(dy, 0), max(dx, 0):w + min(dx, 0)] = m[max(-dy, 0):h - max(dy, 0), max(-dx, 0):w - max(dx, 0)]
+    return out
+
+
 def soft_shadow(canvas, alpha, dx, dy, blur, strength, colour=0x3A2418):
     """A blurred, offset copy of a coverage mask, darkening the canvas."""
-    a = np.roll(np.roll(alpha, int(dy), axis=0), int(dx), axis=1).astype(np.float32)
+    a = shifted(alpha, int(dy), int(dx)).astype(np.float32)
     b = _bounds(a, int(blur * 3) + 2)
     if b is None:
         return
@@ -291,10 +300,19 @@ def marker(canvas, x, y, r=9):
     over(canvas, rgb(0xFF9A8A), disc_mask(x - r * 0.3, y - r * 0.3, r * 0.35) * 0.8)
 
 
-def label_place(canvas, view, lon, lat, label, avoid=(), size=24):
+def label_place(canvas, view, lon, lat, label, avoid=(), size=24, side=None):
+    """A place marked and named; side "l" puts the name right of the marker,
+    "r" left of it, "zone" names a wide area in its middle without a marker,
+    and no side chooses the one with room."""
     x, y = view(lon, lat)
+    if side == "zone":
+        text_pill(canvas, label, x, y, size, "m")
+        return
     marker(canvas, x, y)
     if not label:
+        return
+    if side:
+        text_pill(canvas, label, x + 16 if side == "l" else x - 16, y, size, side)
         return
     tw = font(size).getbbox(label)[2] + size
     right_ok = x + 16 + tw < W - 8
@@ -452,10 +470,10 @@ def planet(canvas, kind, name):
     over(canvas, np.clip(col, 0, 1), inside)
 
 
-def inset(canvas, spec):
+def inset(canvas, where):
     """A small map card in the upper right corner: the country shaded, the
     place marked."""
-    country, place = spec[0], spec[1] if len(spec) > 1 else None
+    country, place = where[0], where[1] if len(where) > 1 else None
     cw, ch, x, y = 200, 150, W - 222, 22
     sub = np.zeros((H, W, 3), dtype=np.float32)
     polys = worldmap.countries(SOURCES)[country]
@@ -544,7 +562,7 @@ def compose_map(r, name):
         avoid.append(badge(canvas, r["emoji"], bx, H - 90, 70))
         used.add("emoji")
     for p in places:
-        label_place(canvas, view, p[0], p[1], p[2] if len(p) > 2 else "", avoid)
+        label_place(canvas, view, p[0], p[1], p[2] if len(p) > 2 else "", avoid, side=p[3] if len(p) > 3 else None)
     return canvas, used
 
 
@@ -577,7 +595,17 @@ def compose_world(r, name):
     return canvas, used
 
 
-LAYOUTS = {"object": compose_object, "map": compose_map, "world": compose_world}
+def compose_drawn(r, name):
+    """A subject drawn with cairo paths (drawn.py) on a warm gradient, with an
+    optional map card."""
+    import drawn
+    canvas = background(r.get("bg", "sable"), name)
+    used = inset(canvas, r["inset"]) if "inset" in r else set()
+    used |= getattr(drawn, r["drawn"])(canvas, sys.modules[__name__], name)
+    return canvas, used
+
+
+LAYOUTS = {"object": compose_object, "map": compose_map, "world": compose_world, "drawn": compose_drawn}
 
 
 def credit(used):
