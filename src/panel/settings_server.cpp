@@ -8,6 +8,7 @@
 #include "base/files.hpp"
 #include "base/random.hpp"
 #include "base/text.hpp"
+#include "panel/licences_page.hpp"
 #include "panel/settings_page.hpp"
 #include "panel/settings_state.hpp"
 #include "render/backdrop_store.hpp"
@@ -299,6 +300,10 @@ void settingsServer::addRoutes() {
             return fileResponse(chimeWav(which), "audio/wav");
         });
     }
+
+    router_.add("GET", p + "/licences", 0, [](const httpRequest&, const routeParams&) {
+        return httpResponse{200, {{"Content-Type", "text/html; charset=utf-8"}}, licencesPage()};
+    });
 
     learn_->registerRoutes(router_, p);
 }

@@ -12,6 +12,7 @@
 #include "content/ids.hpp"
 #include "content/questions.hpp"
 #include "http_client.hpp"
+#include "panel/licences_page.hpp"
 #include "panel/settings_server.hpp"
 #include "panel/settings_state.hpp"
 #include "quiz/progress.hpp"
@@ -835,6 +836,36 @@ TEST_F(SettingsServerTest, ServesBothChimesUnderTheToken) {
     for (const char* bad : {"/son/autre.wav", "/son/fin", "/son/"}) EXPECT_EQ(send("GET", bad).status, 404) << bad;
     auto outside = roundTrip(server->address(), requestText("GET", "/son/fin.wav", server->address()));
     EXPECT_EQ(outside.status, 404) << "only under the token";
+}
+
+std::string htmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+}
+
+TEST_F(SettingsServerTest, ShowsTheLicenceOfEverythingThatShipsInside) {
+    auto res = send("GET", "/licences");
+    ASSERT_EQ(res.status, 200);
+    EXPECT_EQ(res.header("Content-Type").value_or(""), "text/html; charset=utf-8");
+    EXPECT_NE(res.body.find("<h1>À propos et licences</h1>"), std::string::npos);
+    EXPECT_NE(res.body.find("href=\"./\""), std::string::npos) << "a way back to the settings";
+    std::set<std::string_view> shown;
+    for (const auto& notice : licenceNotices()) {
+        SCOPED_TRACE(notice.path);
+        auto text = embedded(notice.path);
+        ASSERT_TRUE(text) << "the licence text ships with the program";
+        EXPECT_NE(res.body.find("<h2>" + htmlEscaped(notice.what) + "</h2>\n<pre>" + htmlEscaped(*text) + "</pre>"),
+                  std::string::npos);
+        shown.insert(notice.path);
+    }
+    EXPECT_EQ(res.body.find("introuvable"), std::string::npos);
+    // A licence file added beside the fonts or the pictures is shown too.
+    for (std::string_view path : embeddedUnder("assets/")) {
+        if (path.substr(path.rfind('/') + 1).starts_with("LICENSE")) EXPECT_TRUE(shown.contains(path)) << path;
+    }
+    EXPECT_TRUE(shown.contains("assets/illustrations/LICENSE-fluent-emoji.txt"));
+    EXPECT_TRUE(shown.contains("assets/illustrations/LICENSE-flag-icons.txt"));
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(Illustrations, EveryFileAndCreditIsUsed) {
     for (std::string_view path : embeddedUnder(folder)) {
         std::string_view file = path.substr(folder.size());
         if (file == "credits.json") continue;
-        // Licence texts lie beside the pictures but are never compiled in.
+        // The licence texts of the pictures' material ship beside them.
+        if (file.starts_with("LICENSE-") && file.ends_with(".txt")) continue;
         ASSERT_TRUE(file.ends_with(".jpg")) << path;
         EXPECT_TRUE(names.contains(std::string(file.substr(0, file.size() - 4)))) << path << " is not used";
     }
