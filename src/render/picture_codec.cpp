@@ -23,6 +23,12 @@ bool lengthFitsInt(std::string_view bytes) { return bytes.size() <= static_cast<
 
 const stbi_uc* bytesOf(std::string_view bytes) { return reinterpret_cast<const stbi_uc*>(bytes.data()); }
 
+unsigned be16(std::string_view b, std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[at])) << 8 | static_cast<unsigned char>(b[at + 1]);
+}
+
+std::uint32_t be32(std::string_view b, std::size_t at) { return std::uint32_t(be16(b, at)) << 16 | be16(b, at + 2); }
+
 // The JPEG reader of stb_image trusts two things a damaged file can break: the
 // symbol counts of a Huffman table (more than 256 overrun its tables) and that a
 // scan only uses tables defined before it (others are uninitialised memory). This
@@ -220,10 +226,31 @@ bool gifHasImageData(std::string_view b) {
     return false;
 }
 
+// Walks a PNG's chunks the way stb_image does: an empty image-data chunk before
+// any data makes it copy zero bytes into a buffer it has not allocated yet (a null
+// pointer, undefined behaviour). Such a file holds no picture to lose.
+bool pngDataChunksSafe(std::string_view b) {
+    bool dataSeen = false;
+    std::size_t at = 8;
+    while (at + 8 <= b.size()) {
+        std::uint32_t length = be32(b, at);
+        std::string_view type = b.substr(at + 4, 4);
+        if (type == "IDAT") {
+            if (length == 0 && !dataSeen) return false;
+            dataSeen = true;
+        }
+        if (type == "IEND" || length > b.size() - at - 8) return true;  // the reader stops here
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
 bool stbCanRead(std::string_view bytes) {
     switch (pictureFormatOf(bytes)) {
     case pictureFormat::jpeg:
         return jpegTableCheck(bytes).safe();
+    case pictureFormat::png:
+        return pngDataChunksSafe(bytes);
     case pictureFormat::gif:
         return gifHasImageData(bytes);
     default:
@@ -259,16 +286,10 @@ result<rgbaImage> stbDecode(std::string_view bytes) {
     return pic;
 }
 
-unsigned be16(std::string_view b, std::size_t at) {
-    return static_cast<unsigned>(static_cast<unsigned char>(b[at])) << 8 | static_cast<unsigned char>(b[at + 1]);
-}
-
-std::uint32_t be32(std::string_view b, std::size_t at) { return std::uint32_t(be16(b, at)) << 16 | be16(b, at + 2); }
-
 // The sizes are read here rather than by stb_image, which calls pictures of more
 // than about a billion pixels unreadable where they are only too large.
 result<pictureSize> pngHeader(std::string_view b) {
-    if (b.size() < 24 || be32(b, 8) != 13 || b.substr(12, 4) != "IHDR") return unreadable();
+    if (b.size() < 24 || be32(b, 8) != 13 || b.substr(12, 4) != "IHDR" || !pngDataChunksSafe(b)) return unreadable();
     std::uint32_t w = be32(b, 16), h = be32(b, 20);
     if (w < 1 || h < 1 || w > INT_MAX || h > INT_MAX) return unreadable();
     return pictureSize{static_cast<int>(w), static_cast<int>(h)};

@@ -194,6 +194,55 @@ TEST(PictureCodec, ScansWithUndefinedHuffmanTablesAreRefused) {
     EXPECT_EQ(pic.message(), unreadablePictureMessage);
 }
 
+// Found by the picture fuzzer (a copy is in its seed corpus): an empty image-data
+// chunk before any data makes the PNG reader copy into a buffer it never made.
+const std::string_view emptyFirstDataPNG{
+    "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52"
+    "\x00\x00\x00\x04\x00\x00\x00\x03\x10\x02\x00\x00\x00\x6B\x06\xE5"
+    "\xD2\x00\x00\x00\x04\x67\x41\x4D\x41\x00\x00\xB1\x8F\x0B\xFC\x61"
+    "\x05\x00\x00\x00\x20\x63\x48\x52\x4D\x00\x00\x7A\x26\x00\x00\x80"
+    "\x84\x00\x00\xFA\x00\x00\x00\x80\xE8\x00\x00\x75\x30\x00\x00\xEA"
+    "\x60\x00\x00\x3A\x98\x00\x00\x17\x70\x9C\xBA\x51\x3C\x00\x00\x00"
+    "\x06\x62\x4B\x47\x44\xFF\xFF\xFF\xFF\xFF\xFF\x01\x00\x00\x00\x00"
+    "\x00\x00\x00\x49\x44\x41\x54\x08\xD7\x63\xFC\xFF\x9F\x01\x2B\x60"
+    "\x08\x10\x9A\xB4\x11\xD1\xFF\x38\x01\x6C\x60\x60\x60\x68\xC0\x26"
+    "\xC1\x00\xC0\xC0\xC0\x80\x4D\x17\x00\xE9\x27\x05\x00\x33\xD2\xAF"
+    "\x24\x00\x00\x00",
+    164};
+
+// An image-data chunk of no bytes, with its checksum.
+const std::string emptyDataChunk("\x00\x00\x00\x00IDAT\x35\xAF\x06\x1E", 12);
+
+TEST(PictureCodec, EmptyImageDataBeforeAnyDataIsRefusedByOurOwnCheck) {
+    std::string png = pngBytes(gradientPicture(13, 9));
+    std::size_t data = png.find("IDAT") - 4;
+    std::size_t afterData = data + 12 + (static_cast<unsigned char>(png[data + 2]) << 8 |
+                                         static_cast<unsigned char>(png[data + 3]));
+    std::string emptyFirst = png, emptyAfter = png;
+    emptyFirst.insert(data, emptyDataChunk);
+    emptyAfter.insert(afterData, emptyDataChunk);
+    struct row {
+        std::string name;
+        std::string bytes;
+        bool readable;
+    } rows[] = {
+        {"found by the fuzzer", std::string(emptyFirstDataPNG), false},
+        {"empty chunk before the data", emptyFirst, false},
+        {"empty chunk after the data", emptyAfter, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto header = readPictureHeader(r.bytes);
+        auto pic = decodePicture(r.bytes);
+        EXPECT_EQ(header.ok(), r.readable);
+        EXPECT_EQ(pic.ok(), r.readable);
+        if (!r.readable) {
+            EXPECT_EQ(header.message(), unreadablePictureMessage);
+            EXPECT_EQ(pic.message(), unreadablePictureMessage);
+        }
+    }
+}
+
 TEST(PictureCodec, JpegQualityTradesSizeForFidelity) {
     rgbaImage pic = gradientPicture(64, 48);
     auto low = encodeJPEG(pic, 10);
