@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and the atomic save used by every small state file: write to
 // a temporary name of this writer's own, then rename it over the target.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,14 @@ fileContent readFile(const std::filesystem::path& p);
 // renames it over target. The name is unique to each writer, so that two writers,
 // in this process or another, never write into or rename each other's file.
 result<void> saveFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+
+// A writer killed between writing its temporary file and renaming it leaves that
+// file behind; once it is this old, no writer still works on it.
+inline constexpr std::chrono::seconds staleTemporaryAge{60};
+
+// Removes this program's temporary files (saveFileAtomic's naming only) older
+// than staleTemporaryAge from the folder; every successful save does it for its own.
+void removeStaleTemporaries(const std::filesystem::path& folder);
 
 // Before a data file whose bytes could not be understood is replaced, they are kept
 // beside it as "<file>.abime" (one copy: a later damage replaces it), so that a

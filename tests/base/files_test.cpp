@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,34 @@ TEST(Files, AtomicSaveCreatesFoldersAndReplacesTheTarget) {
     std::vector<std::filesystem::path> left;
     for (const auto& e : std::filesystem::directory_iterator(target.parent_path())) left.push_back(e.path());
     EXPECT_EQ(left, std::vector<std::filesystem::path>{target});
+}
+
+// Files left by writers killed before their rename go at the folder's next save:
+// only this program's own names, and only once nobody can still be writing them.
+TEST(Files, StaleTemporaryFilesAreRemovedAtTheNextSave) {
+    testing::scratchDir dir;
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    struct row {
+        const char* name;
+        bool old;
+        bool removed;
+    } rows[] = {
+        {"progression.json.4242-0123456789ab.tmp", true, true},
+        {"fonds.json.7-abcdefabcdef.tmp", true, true},
+        {"progression.json.4243-0123456789ab.tmp", false, false},  // a writer may be at work
+        {"notes.tmp", true, false},
+        {"progression.json.tmp", true, false},
+        {"progression.json.42-0123456789.tmp", true, false},
+        {"progression.json.4x-0123456789ab.tmp", true, false},
+        {"progression.json.42-0123456789AB.tmp", true, false},
+    };
+    for (const auto& r : rows) {
+        std::ofstream(dir.path() / r.name) << "à moitié";
+        if (r.old) std::filesystem::last_write_time(dir.path() / r.name, old);
+    }
+    ASSERT_TRUE(saveFileAtomic(dir.path() / "config.json", "{}").ok());
+    for (const auto& r : rows)
+        EXPECT_EQ(std::filesystem::exists(dir.path() / r.name), !r.removed) << r.name;
 }
 
 TEST(Files, MissingFileIsReportedAsMissing) {
