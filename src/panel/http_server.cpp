@@ -53,18 +53,27 @@ namespace {
 constexpr std::uint32_t headerLimit = 64 * 1024;
 constexpr std::size_t readChunk = 64 * 1024;
 // How long a connection may wait for the head of its next request, whole; and how
-// long the body and the answer may take.
+// long the answer may take.
 constexpr auto headTimeout = std::chrono::seconds(10);
 constexpr auto transferTimeout = std::chrono::seconds(120);
+// A body may take a few seconds plus its allowed size at a slow rate: a client
+// that trickles it in loses the connection instead of holding it for minutes.
+constexpr auto bodyGrace = std::chrono::seconds(5);
+constexpr std::uint64_t bodyMinimumRate = 256 * 1024;  // bytes per second
 // Each connection has a thread and a few descriptors: past this many, a new
-// connection takes the place of the one that has waited longest for a request.
-// The panel needs a handful; idle connections opened by anyone else cannot starve it.
+// connection takes the place of the one that has waited longest for a request or
+// for more of its body. The panel needs a handful; connections that anyone else
+// opens and leaves silent or slow cannot starve it.
 constexpr std::size_t connectionLimit = 64;
 // After refusing a body that was not read, the rest of it is read and dropped for a
-// while before closing: closing with unread bytes would reset the connection and
-// the client could lose the answer.
-constexpr auto drainTime = std::chrono::seconds(5);
+// moment before closing: closing with unread bytes would reset the connection and
+// the client could lose the answer. The connection may be evicted meanwhile.
+constexpr auto drainTime = std::chrono::seconds(2);
 constexpr std::size_t drainBytes = 64u * 1024 * 1024;
+
+std::chrono::steady_clock::duration bodyTimeout(std::uint64_t allowedBytes) {
+    return bodyGrace + std::chrono::seconds(allowedBytes / bodyMinimumRate);
+}
 
 struct opResult {
     errorCode ec = asio::error::operation_aborted;
@@ -99,7 +108,7 @@ bool isParseError(const errorCode& ec) {
 // A running connection as the acceptor sees it.
 struct liveConnection {
     std::atomic<bool>* evicted;  // set before its context is stopped
-    bool waiting = true;         // for the head of a request: it may be evicted
+    bool waiting = true;         // for a request head, a body or a client's close: it may be evicted
     std::uint64_t since = 0;     // order in which the connections began to wait
 };
 
@@ -129,8 +138,8 @@ struct serverShared {
         for (const auto& [ioc, c] : live) n += !c.evicted->load();
         return n;
     }
-    // Under mu: stops the connection that has waited longest for a request; false
-    // when every connection is answering one.
+    // Under mu: stops the connection that has waited longest for its client; false
+    // when every connection is answering a request.
     bool evictOldestWaiting() {
         std::pair<asio::io_context* const, liveConnection>* oldest = nullptr;
         for (auto& entry : live)
@@ -175,30 +184,17 @@ private:
         auto& msg = parser.get();
         httpRequest req = requestFromHead(msg);
 
+        // Whether the request may send a body at all, and how much, is decided from
+        // its head alone; what will not be read is refused before waiting for it.
         std::size_t limit = shared_.handler->bodyLimit(req);
         if (!parser.is_done()) {
             auto declared = parser.content_length();
-            if (declared && *declared > limit) {
+            if (limit == 0 || (declared && *declared > limit)) {
                 req.bodyTooLarge = true;
-            } else {
-                parser.body_limit(limit);
-                if (declared) msg.body().reserve(static_cast<std::size_t>(*declared));
-                auto expect = msg[http::field::expect];
-                if (equalsIgnoreCaseAscii(std::string_view(expect.data(), expect.size()), "100-continue")) {
-                    static const char cont[] = "HTTP/1.1 100 Continue\r\n\r\n";
-                    auto bytes = asio::buffer(cont, sizeof cont - 1);
-                    stream_.expires_after(transferTimeout);
-                    auto w = wait([&](auto cb) { asio::async_write(stream_, bytes, cb); });
-                    if (w.ec) return false;
-                }
-                stream_.expires_after(transferTimeout);
-                auto b = wait([&](auto cb) { http::async_read(stream_, buffer, parser, cb); });
-                if (b.ec == http::error::body_limit) {
-                    req.bodyTooLarge = true;
-                } else if (b.ec) {
-                    if (isParseError(b.ec)) refuseMalformed();
-                    return false;
-                }
+            } else if (auto read = readBody(buffer, parser, limit); !read) {
+                return false;
+            } else if (*read == bodyRead::tooLarge) {
+                req.bodyTooLarge = true;
             }
         }
         if (!req.bodyTooLarge) req.body = std::move(msg.body());
@@ -235,12 +231,42 @@ private:
         return true;
     }
 
+    enum class bodyRead { whole, tooLarge };
+
+    // Reads the body within a time proportional to what is allowed; the connection
+    // stays evictable meanwhile. Nothing when the connection must end.
+    std::optional<bodyRead> readBody(beast::flat_buffer& buffer, http::request_parser<http::string_body>& parser,
+                                     std::size_t limit) {
+        auto& msg = parser.get();
+        auto declared = parser.content_length();
+        parser.body_limit(limit);
+        if (declared) msg.body().reserve(static_cast<std::size_t>(*declared));
+        auto expect = msg[http::field::expect];
+        if (equalsIgnoreCaseAscii(std::string_view(expect.data(), expect.size()), "100-continue")) {
+            static const char cont[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            auto bytes = asio::buffer(cont, sizeof cont - 1);
+            stream_.expires_after(transferTimeout);
+            auto w = wait([&](auto cb) { asio::async_write(stream_, bytes, cb); });
+            if (w.ec) return std::nullopt;
+        }
+        if (!setWaiting(true)) return std::nullopt;
+        stream_.expires_after(bodyTimeout(declared.value_or(limit)));
+        auto b = wait([&](auto cb) { http::async_read(stream_, buffer, parser, cb); });
+        if (!setWaiting(false)) return std::nullopt;
+        if (b.ec == http::error::body_limit) return bodyRead::tooLarge;
+        if (b.ec) {
+            if (isParseError(b.ec)) refuseMalformed();
+            return std::nullopt;
+        }
+        return bodyRead::whole;
+    }
+
     template <class Start>
     opResult wait(Start&& start) {
         return await(ioc_, &shared_.stopping, std::forward<Start>(start), &evicted_);
     }
 
-    // Marks the connection as waiting for a request head or not; false once it was evicted.
+    // Marks the connection as waiting for its client or not; false once it was evicted.
     bool setWaiting(bool waiting) {
         std::lock_guard lock(shared_.mu);
         auto it = shared_.live.find(&ioc_);
@@ -267,6 +293,7 @@ private:
 
     void drain() {
         closeSending();
+        if (!setWaiting(true)) return;
         auto deadline = std::chrono::steady_clock::now() + drainTime;
         std::vector<char> scratch(readChunk);
         std::size_t total = 0;

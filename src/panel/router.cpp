@@ -138,7 +138,11 @@ std::size_t router::bodyLimit(const httpRequest& head) const {
 httpResponse router::dispatch(const httpRequest& request) const {
     routeParams params;
     std::string allowed;
-    if (const route* r = find(request, &params, &allowed)) return r->handler(request, params);
+    if (const route* r = find(request, &params, &allowed)) {
+        // A body sent where none is taken was refused unread: the route does not run.
+        if (request.bodyTooLarge && r->bodyLimit == 0) return textResponse(413, "413 request entity too large");
+        return r->handler(request, params);
+    }
     if (!allowed.empty()) {
         httpResponse res = textResponse(405, "405 method not allowed");
         res.headers.emplace_back("Allow", allowed);

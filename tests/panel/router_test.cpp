@@ -90,6 +90,32 @@ TEST_F(RouterTest, BodyLimitIsTheAnsweringRoutes) {
     EXPECT_EQ(r.bodyLimit(request("PUT", "/elsewhere")), 0u);
 }
 
+TEST_F(RouterTest, ABodyRefusedUnreadRunsNoRouteThatTakesNone) {
+    struct row {
+        const char* method;
+        const char* target;
+        int status;
+        const char* body;
+    } rows[] = {
+        // The route takes no body: it does not run.
+        {"GET", "/t/api/state", 413, "413 request entity too large"},
+        {"DELETE", "/t/api/fonds/0123456789abcdef", 413, "413 request entity too large"},
+        // The route takes one and says itself what a refused one means.
+        {"PUT", "/t/api/config", 200, "config"},
+        {"POST", "/t/api/fonds", 200, "upload"},
+        // No route: the usual defaults.
+        {"PUT", "/elsewhere", 404, "404 page not found"},
+        {"POST", "/t/api/state", 405, "405 method not allowed"},
+    };
+    for (const auto& row : rows) {
+        httpRequest req = request(row.method, row.target);
+        req.bodyTooLarge = true;
+        auto res = r.dispatch(req);
+        EXPECT_EQ(res.status, row.status) << row.method << " " << row.target;
+        EXPECT_EQ(res.body, row.body) << row.method << " " << row.target;
+    }
+}
+
 TEST(PercentDecode, DecodesEscapesAndRefusesBrokenOnes) {
     EXPECT_EQ(percentDecode("a%20b%2F%2e%C3%A9").value_or("?"), "a b/.é");
     EXPECT_EQ(percentDecode("a+b").value_or("?"), "a+b");
