@@ -3,23 +3,35 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "base/file_lock.hpp"
 
 namespace kalmeo {
 
 // flock belongs to the open file, not to the process: two threads with their own
-// descriptors exclude each other as two processes do.
-std::intptr_t lockSystemFile(const std::filesystem::path& path) {
+// descriptors exclude each other as two processes do. It has no time limit of its
+// own: a busy lock is asked again until the wait is over.
+systemLock lockSystemFile(const std::filesystem::path& path, duration wait, std::intptr_t& handle) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd);
-            return -1;
+    if (fd < 0) return systemLock::unavailable;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            handle = fd;
+            return systemLock::held;
         }
+        bool busy = errno == EWOULDBLOCK;
+        if (!busy && errno != EINTR) {
+            ::close(fd);
+            return systemLock::unavailable;
+        }
+        if (busy && std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return systemLock::busy;
+        }
+        if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return fd;
 }
 
 void unlockSystemFile(std::intptr_t handle) {

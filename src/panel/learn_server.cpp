@@ -62,8 +62,10 @@ std::vector<learnCard> discoveryCards() {
 learnServer::learnServer(std::filesystem::path dataDir, std::function<instant()> clock)
     : dataDir_(std::move(dataDir)), clock_(std::move(clock)) {}
 
-std::optional<learnQuestion> learnServer::question(std::string_view theme) {
-    Config cfg = readConfigLocked(dataDir_);
+result<std::optional<learnQuestion>> learnServer::question(std::string_view theme) {
+    auto read = readConfigLocked(dataDir_);
+    if (!read) return error{read.message()};
+    const Config& cfg = *read;
     themeSet themes;
     bool known = false;
     for (const auto& row : quizThemes) known = known || row.ID == theme;
@@ -72,8 +74,10 @@ std::optional<learnQuestion> learnServer::question(std::string_view theme) {
     } else if (cfg.QuizThemes) {
         for (const auto& [id, on] : *cfg.QuizThemes) themes.emplace(id, on);
     }
-    auto q = pickLearningQuestion(themes, dataDir_);
-    if (!q) return std::nullopt;
+    auto picked = pickLearningQuestion(themes, dataDir_);
+    if (!picked) return error{picked.message()};
+    const std::optional<Question>& q = *picked;
+    if (!q) return std::optional<learnQuestion>();
 
     learnQuestion out;
     {
@@ -91,10 +95,10 @@ std::optional<learnQuestion> learnServer::question(std::string_view theme) {
         out = {id, themeShortLabel(shown.Theme), shown.Text, shown.Code, shown.choices, shown.hard()};
         (*pending_)[id] = {std::move(shown), currentTime()};
     }
-    return out;
+    return std::optional(std::move(out));
 }
 
-std::optional<learnResult> learnServer::answer(std::string_view id, std::int64_t choice) {
+result<std::optional<learnResult>> learnServer::answer(std::string_view id, std::int64_t choice) {
     std::optional<pendingQuestion> found;
     {
         std::lock_guard lock(mu_);
@@ -106,11 +110,19 @@ std::optional<learnResult> learnServer::answer(std::string_view id, std::int64_t
             }
         }
     }
-    if (!found || choice < 0 || choice >= static_cast<std::int64_t>(found->q.choices.size())) return std::nullopt;
+    if (!found || choice < 0 || choice >= static_cast<std::int64_t>(found->q.choices.size()))
+        return std::optional<learnResult>();
     const shownQuestion& q = found->q;
     bool right = choice == q.answer;
-    answerOutcome outcome = recordLearningAnswer(q, right, currentTime(), dataDir_);
-    return learnResult{right, q.answer, q.Explain, learnPictureFor(q.Text), outcome.earned.text(), outcome.progress};
+    auto outcome = recordLearningAnswer(q, right, currentTime(), dataDir_);
+    if (!outcome) {
+        // Nothing was counted: the same answer may be sent again.
+        std::lock_guard lock(mu_);
+        if (pending_) pending_->emplace(std::string(id), std::move(*found));
+        return error{outcome.message()};
+    }
+    return std::optional(learnResult{right, q.answer, q.Explain, learnPictureFor(q.Text), outcome->earned.text(),
+                                     outcome->progress});
 }
 
 std::optional<int> learnServer::rightPlace(std::string_view id) const {
@@ -174,9 +186,17 @@ bool decodeAnswer(std::string_view body, std::string& id, std::int64_t& choice) 
 
 void learnServer::registerRoutes(router& r, const std::string& prefix) {
     r.add("GET", prefix + "/api/apprendre/question", 0, [this](const httpRequest& req, const routeParams&) {
+        // Drawing a question writes the history and keeps it pending: a HEAD, which
+        // must change nothing, is refused instead of answered from a real draw.
+        if (req.method == "HEAD") {
+            httpResponse res = textResponse(405, "405 method not allowed");
+            res.headers.emplace_back("Allow", "GET");
+            return res;
+        }
         auto q = question(queryValue(req.query(), "theme").value_or(""));
-        if (!q) return textResponse(404, noQuestionText);
-        return uncachedJson(*q);
+        if (!q) return textResponse(500, q.message());
+        if (!*q) return textResponse(404, noQuestionText);
+        return uncachedJson(**q);
     });
 
     r.add("POST", prefix + "/api/apprendre/reponse", answerBodyLimit,
@@ -185,8 +205,9 @@ void learnServer::registerRoutes(router& r, const std::string& prefix) {
               std::int64_t choice = 0;
               if (req.bodyTooLarge || !decodeAnswer(req.body, id, choice)) return textResponse(400, badRequestText);
               auto result = answer(id, choice);
-              if (!result) return textResponse(410, expiredQuestionText);
-              return uncachedJson(*result);
+              if (!result) return textResponse(500, result.message());
+              if (!*result) return textResponse(410, expiredQuestionText);
+              return uncachedJson(**result);
           });
 
     r.add("GET", prefix + "/api/apprendre/decouvertes", 0,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/json_text.hpp"
+#include "base/result.hpp"
 #include "base/time.hpp"
 #include "panel/router.hpp"
 #include "quiz/progress.hpp"
@@ -75,11 +76,13 @@ public:
     void registerRoutes(router& r, const std::string& prefix);
 
     // A question of the theme when it is one of the quiz themes, else of the
-    // user's enabled themes; nothing when none is available.
-    std::optional<learnQuestion> question(std::string_view theme);
+    // user's enabled themes; nothing when none is available; the error when the
+    // data files could not be read in time.
+    result<std::optional<learnQuestion>> question(std::string_view theme);
     // Nothing when the id is unknown, already answered or forgotten, or the choice
-    // is out of range; the id is used up in every case.
-    std::optional<learnResult> answer(std::string_view id, std::int64_t choice);
+    // is out of range; the id is used up in every case. The error when the answer
+    // could not be stored: the question then waits for its answer again.
+    result<std::optional<learnResult>> answer(std::string_view id, std::int64_t choice);
 
     // The place of the right answer of a question still waiting for its answer.
     std::optional<int> rightPlace(std::string_view id) const;

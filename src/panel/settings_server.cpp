@@ -162,7 +162,9 @@ result<void> settingsServer::listen() {
 void settingsServer::serve() { http_->serve(std::make_shared<settingsFront>(*this)); }
 
 httpResponse settingsServer::state() {
-    return jsonResponse(settingsState({host_, system_, *options_.updates, options_.dataDir, currentTime()}));
+    auto doc = settingsState({host_, system_, *options_.updates, options_.dataDir, currentTime()});
+    if (!doc) return textResponse(500, doc.message());
+    return jsonResponse(*doc);
 }
 
 void settingsServer::addRoutes() {

@@ -12,8 +12,9 @@
 
 namespace kalmeo {
 
-Config readConfigLocked(const std::filesystem::path& dataDir) {
+result<Config> readConfigLocked(const std::filesystem::path& dataDir) {
     fileLock lock(configPath(dataDir));
+    if (!lock.held()) return fileBusyError(configPath(dataDir));
     return loadConfig(dataDir);
 }
 
@@ -32,6 +33,7 @@ result<void> replaceConfig(const Config& c, const std::filesystem::path& dataDir
 
 result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir) {
     fileLock lock(configPath(dataDir));
+    if (!lock.held()) return fileBusyError(configPath(dataDir));
     return replaceConfig(c, dataDir);
 }
 
@@ -42,14 +44,16 @@ std::uint64_t configRevision(const Config& c) {
     return h & ((std::uint64_t{1} << 53) - 1);
 }
 
-storedConfig readStoredConfig(const std::filesystem::path& dataDir) {
-    Config c = readConfigLocked(dataDir);
-    return {c, configRevision(c)};
+result<storedConfig> readStoredConfig(const std::filesystem::path& dataDir) {
+    auto c = readConfigLocked(dataDir);
+    if (!c) return error{c.message()};
+    return storedConfig{*c, configRevision(*c)};
 }
 
 configSave saveConfigOver(const Config& c, const std::filesystem::path& dataDir,
                           std::optional<std::uint64_t> revision) {
     fileLock lock(configPath(dataDir));
+    if (!lock.held()) return {saveOutcome::failed, fileBusyError(configPath(dataDir)).message};
     if (revision && configRevision(loadConfig(dataDir)) != *revision) return {saveOutcome::stale, {}};
     if (auto saved = replaceConfig(c, dataDir); !saved) return {saveOutcome::failed, saved.message()};
     return {};
@@ -105,8 +109,12 @@ void to_json(ojson& j, const installInfo& v) {
     j["version"] = v.Version;
 }
 
-ojson settingsState(const stateSources& from) {
-    auto [cfg, revision] = readStoredConfig(from.dataDir);
+result<ojson> settingsState(const stateSources& from) {
+    auto stored = readStoredConfig(from.dataDir);
+    if (!stored) return error{stored.message()};
+    const auto& [cfg, revision] = *stored;
+    auto progress = loadProgressView(from.now, from.dataDir);
+    if (!progress) return error{progress.message()};
     std::string status = upperFirst(from.host.statusText());
 
     ojson doc = ojson::object();
@@ -119,7 +127,7 @@ ojson settingsState(const stateSources& from) {
     for (auto& info : categories) info.Example = localizeMoney(info.Example, homeCountry());
     doc["categories"] = categories;
     doc["quiz_themes"] = quizThemeInfos();
-    doc["progression"] = loadProgressView(from.now, from.dataDir);
+    doc["progression"] = *progress;
     doc["install"] = currentInstallInfo(from.system);
     doc["pays"] = countryInfos();
     doc["pays_detecte"] = detectedCountry();

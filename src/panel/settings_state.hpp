@@ -33,8 +33,8 @@ struct installInfo {
 };
 
 // The configuration read and saved under the file's lock, which other processes on
-// the same folder respect too.
-Config readConfigLocked(const std::filesystem::path& dataDir);
+// the same folder respect too; the error when the lock did not come in time.
+result<Config> readConfigLocked(const std::filesystem::path& dataDir);
 result<void> saveConfigLocked(const Config& c, const std::filesystem::path& dataDir);
 
 // A number that changes with what the stored configuration holds, below 2^53 so
@@ -45,7 +45,7 @@ struct storedConfig {
     Config config;
     std::uint64_t revision = 0;
 };
-storedConfig readStoredConfig(const std::filesystem::path& dataDir);
+result<storedConfig> readStoredConfig(const std::filesystem::path& dataDir);
 
 enum class saveOutcome { saved, stale, failed };
 struct configSave {
@@ -74,7 +74,8 @@ struct stateSources {
     instant now;
 };
 
-// Built from fresh reads of the data files and the host, keys in the panel's order.
-ojson settingsState(const stateSources& from);
+// Built from fresh reads of the data files and the host, keys in the panel's order;
+// the error when a file's lock did not come in time.
+result<ojson> settingsState(const stateSources& from);
 
 }  // namespace kalmeo

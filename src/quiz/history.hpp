@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/config_dir.hpp"
+#include "base/stored_json.hpp"
 
 namespace kalmeo {
 
@@ -20,10 +21,10 @@ std::filesystem::path quizHistoryPath(const std::filesystem::path& dir = configD
 // as \u0000 and "<", ">", "&" escaped.
 std::string historyText(const seenTable& seen);
 
-// Members up to the first one that is not an integer; nothing when the text is
-// not a JSON object.
+// Every member that is a number (a fraction is dropped); a member of another type
+// is skipped and the others are kept. Empty when the text is not a JSON object.
 seenTable decodeHistory(std::string_view text);
-// The text is a JSON object: a history, perhaps partly unusable, rather than damage.
-bool isHistoryText(std::string_view text);
+// The same, telling how much of the text was taken in.
+decodeQuality decodeHistory(std::string_view text, seenTable& out);
 
 }  // namespace kalmeo

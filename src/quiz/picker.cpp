@@ -5,6 +5,7 @@
 #include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "base/random.hpp"
+#include "base/text.hpp"
 #include "content/countries.hpp"
 #include "content/generators.hpp"
 #include "content/ids.hpp"
@@ -43,41 +44,55 @@ instant quizPicker::now() const { return nowFunc ? nowFunc() : kalmeo::now(); }
 
 int quizPicker::playerLevel() const { return level ? level() : 1; }
 
-void quizPicker::load() {
-    if (loaded) return;
+result<void> quizPicker::load() {
+    if (loaded || store.empty()) {
+        loaded = true;
+        return {};
+    }
+    fileLock lock(store, lockWait);
+    if (!lock.held()) return fileBusyError(store);
     loaded = true;
-    seen.clear();
-    if (store.empty()) return;
-    fileLock lock(store);
     auto file = readFile(store);
-    if (file.status == readStatus::ok) seen = decodeHistory(file.bytes);
+    if (file.status != readStatus::ok) return {};
+    seenTable stored;
+    decodeHistory(file.bytes, stored);
+    // Keys picked while the file could not be read keep their own times.
+    for (auto& [key, at] : stored)
+        if (!unsaved_.contains(key)) seen[key] = at;
+    return {};
 }
 
-void quizPicker::save() {
-    if (store.empty()) return;
-    fileLock lock(store);
+result<void> quizPicker::save() {
+    if (store.empty()) return {};
+    fileLock lock(store, lockWait);
+    if (!lock.held()) return fileBusyError(store);
     auto file = readFile(store);
     // A file that could not be read is left alone: the entries stay unsaved and the
     // next save tries again.
-    if (file.status == readStatus::unreadable) return;
+    if (file.status == readStatus::unreadable) return error{"lecture impossible : " + pathToUtf8(store)};
     if (file.status == readStatus::ok) {
-        if (!isHistoryText(file.bytes) && !keepDamagedCopy(store, file.bytes)) return;
-        for (auto& [key, at] : decodeHistory(file.bytes))
+        seenTable stored;
+        // What cannot be taken in is kept aside before the file is replaced.
+        if (decodeHistory(file.bytes, stored) != decodeQuality::whole)
+            if (auto kept = keepDamagedCopy(store, file.bytes); !kept) return kept;
+        for (auto& [key, at] : stored)
             if (!unsaved_.contains(key)) seen[key] = at;
     }
-    if (saveFileAtomic(store, historyText(seen))) unsaved_.clear();
+    auto saved = saveFileAtomic(store, historyText(seen));
+    if (saved) unsaved_.clear();
+    return saved;
 }
 
 void quizPicker::persistAt(const std::string& key, std::int64_t seconds) {
     seen[key] = seconds;
     unsaved_.insert(key);
-    save();
+    (void)save();  // history write errors cost nothing but a repeat: the key stays unsaved
 }
 
 void quizPicker::persist(const std::string& key) { persistAt(key, now().unixSeconds()); }
 
 std::optional<Question> quizPicker::pick(const themeSet& themes) {
-    load();
+    (void)load();  // without the file, the history held here still serves
     const std::int64_t t = now().unixSeconds();
 
     std::vector<const Question*> active;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_lock.hpp"
+#include "base/result.hpp"
 #include "base/time.hpp"
 #include "content/questions.hpp"
 #include "quiz/history.hpp"
@@ -43,19 +45,26 @@ struct quizPicker {
     bool loaded = false;
     std::function<instant()> nowFunc;  // replaces the system clock when set
     std::function<int()> level;        // the learner's level; none counts as 1
+    // How long reading or saving waits for the file's lock. The window thread sets
+    // zero, since it must never block: what it could not save waits in memory.
+    duration lockWait = fileLockWait;
 
     // A bank or generated question of an enabled theme, or nothing. A bank pick
     // is recorded in the history and saved.
     std::optional<Question> pick(const themeSet& themes);
 
-    // Reads the file once per picker.
-    void load();
+    // Reads the file once per picker; when its lock does not come, the error, and
+    // the next call tries again.
+    result<void> load();
     // Merges into the file under its lock: the keys this picker set since its last
     // save keep its times, every other key takes the file's time, keys only held
-    // here are kept. The merged table is written through a temporary file.
-    void save();
+    // here are kept. The merged table is written through a temporary file. On an
+    // error the keys stay unsaved and the next save tries again.
+    result<void> save();
     // Records the key as asked now and saves.
     void persist(const std::string& key);
+    // Keys recorded here that the file does not hold yet.
+    bool hasUnsaved() const { return !unsaved_.empty(); }
 
     instant now() const;
     int playerLevel() const;

@@ -7,6 +7,7 @@
 
 #include "base/file_lock.hpp"
 #include "base/files.hpp"
+#include "base/text.hpp"
 #include "quiz/badges.hpp"
 
 namespace kalmeo {
@@ -40,21 +41,34 @@ std::int64_t bounded(std::int64_t n) { return std::clamp<std::int64_t>(n, 0, lar
 // Adds to a count, saturating.
 void bump(std::int64_t& count, std::int64_t n) { count = bounded(bounded(count) + n); }
 
-// An integer of the file, brought into [0, largestCount].
-bool readInt(const ojson& v, std::int64_t& out) {
-    if (!v.is_number_integer()) return false;
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() > INT64_MAX) out = largestCount;
-    else out = bounded(v.get<std::int64_t>());
+// A count of the file, brought into [0, largestCount]; exact is cleared when it
+// had to change.
+bool readInt(const ojson& v, std::int64_t& out, bool& exact) {
+    auto n = wholeNumber(v, exact);
+    if (!n) return false;
+    out = bounded(*n);
+    if (out != *n) exact = false;
+    return true;
+}
+
+bool readText(const ojson& v, std::string& out, bool&) {
+    if (!v.is_string()) return false;
+    out = v.get<std::string>();
     return true;
 }
 
 template <class T, class Read>
-void readMap(const ojson& v, std::map<std::string, T>& out, Read read) {
+void readMap(const ojson& v, std::map<std::string, T>& out, bool& exact, Read read) {
     out.clear();
-    if (!v.is_object()) return;  // null or a wrong type: an empty map
+    if (v.is_null()) return;  // an empty map
+    if (!v.is_object()) {
+        exact = false;
+        return;
+    }
     for (auto it = v.begin(); it != v.end(); ++it) {
         T value{};
-        if (read(it.value(), value)) out[it.key()] = std::move(value);
+        if (read(it.value(), value, exact)) out[it.key()] = std::move(value);
+        else exact = false;
     }
 }
 
@@ -112,6 +126,9 @@ Progress::Progress(const Progress& other) {
     std::lock_guard lock(other.mu);
     copyFields(other);
     store = other.store;
+    lockWait = other.lockWait;
+    unsaved_ = other.unsaved_;
+    saved_ = other.saved_;
 }
 
 Progress& Progress::operator=(const Progress& other) {
@@ -119,6 +136,9 @@ Progress& Progress::operator=(const Progress& other) {
     std::scoped_lock lock(mu, other.mu);
     copyFields(other);
     store = other.store;
+    lockWait = other.lockWait;
+    unsaved_ = other.unsaved_;
+    saved_ = other.saved_;
     return *this;
 }
 
@@ -135,44 +155,37 @@ std::int64_t Progress::currentStreak(instant t) const {
 namespace {
 
 // Reads the stored record into out (parsed tells whether it was there and read).
-// False when the file must not be replaced: a file that could not be read may hold
-// anything. A damaged file says nothing, and is kept aside before it is replaced.
-bool readStored(const std::filesystem::path& store, Progress& out, bool& parsed) {
+// The error when the file must not be replaced: a file that could not be read may
+// hold anything. One that is damaged or read only in part is kept aside first.
+result<void> readStored(const std::filesystem::path& store, Progress& out, bool& parsed) {
     parsed = false;
     auto file = readFile(store);
-    if (file.status == readStatus::missing) return true;
-    if (file.status == readStatus::unreadable) return false;
-    parsed = decodeProgress(file.bytes, out);
-    return parsed || keepDamagedCopy(store, file.bytes).ok();
+    if (file.status == readStatus::missing) return {};
+    if (file.status == readStatus::unreadable) return error{"lecture impossible : " + pathToUtf8(store)};
+    decodeQuality q = decodeProgressText(file.bytes, out);
+    parsed = q != decodeQuality::unusable;
+    if (q == decodeQuality::whole) return {};
+    return keepDamagedCopy(store, file.bytes);
 }
 
 }  // namespace
 
-bool Progress::reloadLocked() {
-    if (store.empty()) return false;
-    Progress fromFile;
-    bool parsed = false;
-    bool replaceable = readStored(store, fromFile, parsed);
-    // Without a readable file, what this record holds is the best knowledge.
-    if (parsed) copyFields(fromFile);
-    return replaceable;
-}
-
-void Progress::writeLocked() const {
-    if (store.empty()) return;
-    (void)saveFileAtomic(store, progressText(*this));
+result<void> Progress::writeLocked() const {
+    if (store.empty()) return {};
+    return saveFileAtomic(store, progressText(*this));
 }
 
 void Progress::save() const {
     if (store.empty()) return;
-    fileLock fileGuard(store);
+    fileLock fileGuard(store, lockWait);
+    if (!fileGuard.held()) return;
     std::lock_guard lock(mu);
     Progress ignored;
     bool parsed = false;
-    if (readStored(store, ignored, parsed)) writeLocked();
+    if (readStored(store, ignored, parsed)) (void)writeLocked();
 }
 
-gains Progress::settle(int levelBefore, instant t, bool save) {
+gains Progress::settle(int levelBefore, instant t) {
     gains out;
     for (const badge& b : badges()) {
         if (Badges.contains(std::string(b.ID))) continue;
@@ -181,49 +194,96 @@ gains Progress::settle(int levelBefore, instant t, bool save) {
             out.badges.push_back(&b);
         }
     }
-    if (save) writeLocked();
     int after = levelFor(XP);
     out.level = after > levelBefore ? after : 0;
     return out;
 }
 
-gains Progress::recordAnswer(std::string_view theme, bool right, bool hard, instant t) {
-    std::optional<fileLock> fileGuard;
-    if (!store.empty()) fileGuard.emplace(store);
-    std::lock_guard lock(mu);
-    bool replaceable = reloadLocked();
-    int before = levelFor(XP);
-    bump(Answered, 1);
-    if (right) {
-        bump(Correct, 1);
-        bump(ByTheme[std::string(theme)], 1);
-        if (hard) {
-            bump(HardCorrect, 1);
-            bump(XP, hardRightPoints);
-        } else {
-            bump(XP, rightPoints);
-        }
-        std::string today = day(t);
-        if (LastDay != today) {
-            Streak = LastDay == dayBefore(t) ? bounded(Streak + 1) : 1;
-            LastDay = today;
-            BestStreak = std::max(BestStreak, Streak);
-        }
-    } else {
-        bump(XP, wrongPoints);
+void Progress::apply(const change& c) {
+    if (c.challenge) {
+        bump(ChallengesWon, 1);
+        bump(XP, challengePoints);
+        return;
     }
-    return settle(before, t, replaceable);
+    bump(Answered, 1);
+    if (!c.right) {
+        bump(XP, wrongPoints);  // a wrong answer never touches the streak
+        return;
+    }
+    bump(Correct, 1);
+    bump(ByTheme[c.theme], 1);
+    if (c.hard) {
+        bump(HardCorrect, 1);
+        bump(XP, hardRightPoints);
+    } else {
+        bump(XP, rightPoints);
+    }
+    std::string today = day(c.t);
+    if (LastDay != today) {
+        Streak = LastDay == dayBefore(c.t) ? bounded(Streak + 1) : 1;
+        LastDay = today;
+        BestStreak = std::max(BestStreak, Streak);
+    }
 }
 
-gains Progress::recordChallenge(instant t) {
+result<void> Progress::mergeFileLocked() {
+    Progress fromFile;
+    bool parsed = false;
+    if (auto read = readStored(store, fromFile, parsed); !read) return read;
+    // The file as it is now, then every change of this record it does not hold
+    // yet; without a readable file, what this record holds is the best knowledge.
+    if (!parsed) return {};
+    copyFields(fromFile);
+    for (const change& c : unsaved_) {
+        apply(c);
+        (void)settle(0, c.t);  // celebrated when it was recorded
+    }
+    return {};
+}
+
+gains Progress::record(const change& c) {
     std::optional<fileLock> fileGuard;
-    if (!store.empty()) fileGuard.emplace(store);
+    if (!store.empty()) fileGuard.emplace(store, lockWait);
     std::lock_guard lock(mu);
-    bool replaceable = reloadLocked();
+    result<void> stored;
+    if (fileGuard) stored = fileGuard->held() ? mergeFileLocked() : result<void>(fileBusyError(store));
     int before = levelFor(XP);
-    bump(ChallengesWon, 1);
-    bump(XP, challengePoints);
-    return settle(before, t, replaceable);
+    apply(c);
+    gains out = settle(before, c.t);
+    if (!fileGuard) return out;
+    unsaved_.push_back(c);
+    if (stored) stored = writeLocked();
+    if (stored) unsaved_.clear();
+    saved_ = stored;
+    return out;
+}
+
+gains Progress::recordAnswer(std::string_view theme, bool right, bool hard, instant t) {
+    return record({false, std::string(theme), right, hard, t});
+}
+
+gains Progress::recordChallenge(instant t) { return record({true, {}, false, false, t}); }
+
+result<void> Progress::lastSave() const {
+    std::lock_guard lock(mu);
+    return saved_;
+}
+
+bool Progress::hasUnsaved() const {
+    std::lock_guard lock(mu);
+    return !unsaved_.empty();
+}
+
+result<void> Progress::saveUnsaved() {
+    if (store.empty() || !hasUnsaved()) return {};
+    fileLock fileGuard(store, lockWait);
+    std::lock_guard lock(mu);
+    if (unsaved_.empty()) return {};
+    result<void> stored = fileGuard.held() ? mergeFileLocked() : result<void>(fileBusyError(store));
+    if (stored) stored = writeLocked();
+    if (stored) unsaved_.clear();
+    saved_ = stored;
+    return stored;
 }
 
 progressView Progress::view(instant t) const {
@@ -263,12 +323,13 @@ std::string progressText(const Progress& p) {
     return jsonText(j);
 }
 
-bool decodeProgress(std::string_view text, Progress& out) {
+decodeQuality decodeProgressText(std::string_view text, Progress& out) {
     ojson j = ojson::parse(text, nullptr, false);
-    if (!j.is_object()) return false;
+    if (!j.is_object()) return decodeQuality::unusable;
+    bool exact = true;
     auto integer = [&](const char* key, std::int64_t& field) {
         auto it = j.find(key);
-        if (it != j.end()) readInt(*it, field);
+        if (it != j.end() && !readInt(*it, field, exact)) exact = false;
     };
     integer("xp", out.XP);
     integer("reponses", out.Answered);
@@ -277,30 +338,47 @@ bool decodeProgress(std::string_view text, Progress& out) {
     integer("serie", out.Streak);
     integer("meilleure_serie", out.BestStreak);
     integer("defis_gagnes", out.ChallengesWon);
-    if (auto it = j.find("dernier_jour"); it != j.end() && it->is_string()) out.LastDay = it->get<std::string>();
-    if (auto it = j.find("bonnes_par_theme"); it != j.end()) readMap(*it, out.ByTheme, readInt);
-    if (auto it = j.find("badges"); it != j.end())
-        readMap(*it, out.Badges, [](const ojson& v, std::string& s) {
-            if (!v.is_string()) return false;
-            s = v.get<std::string>();
-            return true;
-        });
-    return true;
+    if (auto it = j.find("dernier_jour"); it != j.end() && !readText(*it, out.LastDay, exact)) exact = false;
+    if (auto it = j.find("bonnes_par_theme"); it != j.end()) readMap(*it, out.ByTheme, exact, readInt);
+    if (auto it = j.find("badges"); it != j.end()) readMap(*it, out.Badges, exact, readText);
+    // A member this version does not know would be lost by the next save.
+    static constexpr std::string_view known[] = {"xp", "reponses", "bonnes", "bonnes_par_theme",
+                                                 "bonnes_difficiles", "serie", "meilleure_serie", "dernier_jour",
+                                                 "defis_gagnes", "badges"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known)) exact = false;
+    return exact ? decodeQuality::whole : decodeQuality::partial;
 }
 
-Progress loadProgress(const std::filesystem::path& path) {
+bool decodeProgress(std::string_view text, Progress& out) {
+    return decodeProgressText(text, out) != decodeQuality::unusable;
+}
+
+namespace {
+
+Progress readUnder(const std::filesystem::path& path) {
     Progress p;
-    if (!path.empty()) {
-        fileContent file;
-        {
-            // A writer replacing the file while it is open here would fail on Windows.
-            fileLock lock(path);
-            file = readFile(path);
-        }
-        if (file.status == readStatus::ok) decodeProgress(file.bytes, p);  // all or nothing on bad JSON
-    }
+    auto file = readFile(path);
+    if (file.status == readStatus::ok) decodeProgress(file.bytes, p);  // all or nothing on bad JSON
     p.store = path;
     return p;
+}
+
+}  // namespace
+
+Progress loadProgress(const std::filesystem::path& path) {
+    if (path.empty()) return Progress();
+    // A writer replacing the file while it is open here would have to try again on
+    // Windows: the lock is taken when it is free, and never waited for.
+    fileLock lock(path, duration(0));
+    return readUnder(path);
+}
+
+result<Progress> readProgress(const std::filesystem::path& path, duration wait) {
+    if (path.empty()) return Progress();
+    fileLock lock(path, wait);
+    if (!lock.held()) return fileBusyError(path);
+    return readUnder(path);
 }
 
 }  // namespace kalmeo

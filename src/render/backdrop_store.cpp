@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "base/random.hpp"
 #include "base/text.hpp"
@@ -102,6 +103,12 @@ result<std::string> saveBackdropAs(std::string_view data, std::string_view id, c
     auto reducedThumb = fit(*pic, thumbnailLongest, resampler::bilinear);
     const rgbaImage& thumb = reducedThumb ? *reducedThumb : *pic;
     if (large.pix.empty() || thumb.pix.empty()) return error{"réduction de l'image impossible"};
+
+    // The count and the store under one lock that the servers of other processes
+    // on this folder take too: two uploads at once cannot both take the last place.
+    fileLock lock(backdropDir(dataDir));
+    if (!lock.held()) return fileBusyError(backdropDir(dataDir));
+    if (listBackdrops(dataDir).size() >= maxBackdrops) return error{std::string(tooManyBackdropsMessage)};
 
     std::error_code ec;
     fs::create_directories(backdropDir(dataDir), ec);

@@ -34,6 +34,9 @@ App::App(platformPorts ports, std::filesystem::path dataDir, updateStore* update
     install = {installDir(), dataDir_};
     picker.clock = clock_;
     quizzes.nowFunc = clock_;
+    // The window thread never waits for a file's lock: what finds a file busy is
+    // kept in memory and saved at the next chance.
+    quizzes.lockWait = duration(0);
 }
 
 App::~App() {
@@ -75,6 +78,7 @@ void App::start(bool demonstration, bool greet, bool justInstalled) {
 void App::tick() {
     instant t = clock_();
     if (watcher_.changed()) sched.setConfig(t, loadConfig(dataDir_));
+    saveQuizRecords();
     if (brk_) return;
     hourlyJobs(t);
     tickResult r = sched.tick(t, ports_.system->idleTime());
@@ -97,6 +101,11 @@ void App::tick() {
             break;
     }
     updateTip();
+}
+
+void App::saveQuizRecords() {
+    if (progress && progress->hasUnsaved()) (void)progress->saveUnsaved();
+    if (quizzes.hasUnsaved()) (void)quizzes.save();
 }
 
 void App::hourlyJobs(instant t) {
@@ -249,8 +258,10 @@ void App::startBreak(duration length, breakKind kind, windowId previousForegroun
         }
     }
     if (quizzes.store.empty()) quizzes.store = quizHistoryPath(dataDir_);
-    if (cfg.Quiz != "non" && !progress)
+    if (cfg.Quiz != "non" && !progress) {
         progress = std::make_shared<Progress>(loadProgress(progressPath(dataDir_)));
+        progress->lockWait = duration(0);
+    }
     if (progress) {
         std::weak_ptr<Progress> learner = progress;
         quizzes.level = [learner] {
@@ -370,6 +381,7 @@ bool App::paint(painter& p, float width, float height, float scale) {
 
 void App::quit() {
     endBreak();
+    saveQuizRecords();
     closePanel();
     ports_.system->closeMainWindow();
 }

@@ -134,6 +134,9 @@ private:
     configWatcher watcher_;
     std::unique_ptr<Break> brk_;
     void hourlyJobs(instant t);
+    // Stores the answers and history entries that found their files busy, if the
+    // files are free now.
+    void saveQuizRecords();
 
     updateStore* updates_;
     instant hourlyAt_;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "base/assets.hpp"
+#include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "content/cards.hpp"
 #include "content/countries.hpp"
@@ -10,6 +12,7 @@
 #include "content/questions.hpp"
 #include "http_client.hpp"
 #include "panel/settings_server.hpp"
+#include "quiz/history.hpp"
 #include "quiz/progress.hpp"
 #include "scheduling/config.hpp"
 #include "settings_fakes.hpp"
@@ -85,6 +88,22 @@ TEST_F(LearnApiTest, QuestionsAreAnsweredOnceInAnyOrder) {
     EXPECT_EQ(again.body, "question expirée");
 }
 
+TEST_F(LearnApiTest, HeadOnTheQuestionRouteChangesNothing) {
+    onlyThemes({"culture"});
+    auto before = readFile(quizHistoryPath(dir.path()));
+    auto res = send("HEAD", "/api/apprendre/question");
+    EXPECT_EQ(res.status, 405);
+    EXPECT_EQ(res.header("Allow").value_or(""), "GET");
+    EXPECT_EQ(server->learning().pendingCount(), 0u);
+    EXPECT_TRUE(server->learning().recentPlaces().empty());
+    auto after = readFile(quizHistoryPath(dir.path()));
+    EXPECT_EQ(after.status, before.status);
+    EXPECT_EQ(after.bytes, before.bytes);
+    // A GET still draws.
+    askQuestion();
+    EXPECT_EQ(server->learning().pendingCount(), 1u);
+}
+
 TEST_F(LearnApiTest, AChoiceOutOfRangeUsesTheQuestionUp) {
     onlyThemes({"culture"});
     ojson q = askQuestion();
@@ -103,8 +122,8 @@ TEST_F(LearnApiTest, The66thUnansweredQuestionForgetsAllOthers) {
     std::vector<std::string> ids;
     for (int i = 0; i < 65; ++i) {
         auto q = learn.question("");
-        ASSERT_TRUE(q);
-        ids.push_back(q->ID);
+        ASSERT_TRUE(q.ok() && q->has_value());
+        ids.push_back((*q)->ID);
     }
     EXPECT_EQ(learn.pendingCount(), 65u);
     ojson last = askQuestion();
@@ -176,6 +195,62 @@ TEST_F(LearnApiTest, AnswersAreScoredIntoTheStoredProgress) {
     EXPECT_EQ(stored.Answered, 2);
     EXPECT_EQ(stored.Correct, 1);
     EXPECT_EQ(stored.ByTheme["culture"], 1);
+}
+
+// An answer that cannot be stored is reported, not claimed: the counts are not
+// sent, and the same answer may be sent again once the file can be written.
+TEST_F(LearnApiTest, AnAnswerThatCannotBeStoredAnswers500) {
+    onlyThemes({"culture"});
+    ojson q = askQuestion();
+    int good = rightPlace(q["id"]);
+    const auto path = progressPath(dir.path());
+    fs::create_directories(path / "dedans");  // a folder where the file should be
+    auto res = reply(q["id"], good);
+    EXPECT_EQ(res.status, 500);
+    EXPECT_NE(res.body.find(pathToUtf8(path)), std::string::npos) << res.body;
+    EXPECT_EQ(res.body.find("progression\""), std::string::npos) << "no counts are claimed: " << res.body;
+    EXPECT_EQ(res.header("Content-Type").value_or(""), "text/plain; charset=utf-8");
+    EXPECT_TRUE(fs::is_directory(path));
+
+    fs::remove_all(path);
+    res = reply(q["id"], good);
+    ASSERT_EQ(res.status, 200) << res.body;
+    EXPECT_EQ(ojson::parse(res.body)["progression"]["reponses"], 1);
+    EXPECT_EQ(loadProgress(path).Answered, 1);
+}
+
+// A file whose lock another program holds and never gives back: each route waits a
+// bounded time, then says so.
+TEST_F(LearnApiTest, AHeldLockIsReportedAfterABoundedWait) {
+    onlyThemes({"culture"});
+    ojson q = askQuestion();
+    int good = rightPlace(q["id"]);
+    struct row {
+        const char* name;
+        fs::path file;
+        std::function<httpResponse()> send;
+    } rows[] = {
+        {"an answer, progress held", progressPath(dir.path()), [&] { return reply(q["id"], good); }},
+        {"a question, history held", quizHistoryPath(dir.path()),
+         [&] { return send("GET", "/api/apprendre/question"); }},
+        {"the state, configuration held", configPath(dir.path()), [&] { return send("GET", "/api/state"); }},
+        {"the state, progress held", progressPath(dir.path()), [&] { return send("GET", "/api/state"); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::intptr_t held = -1;
+        fs::path lockFile = r.file;
+        lockFile += ".verrou";
+        ASSERT_EQ(lockSystemFile(lockFile, duration(0), held), systemLock::held);
+        auto res = r.send();
+        unlockSystemFile(held);
+        EXPECT_EQ(res.status, 500);
+        EXPECT_EQ(res.body, fileBusyError(r.file).message);
+    }
+    // Nothing was lost meanwhile: the answer counts once its file is free.
+    auto res = reply(q["id"], good);
+    ASSERT_EQ(res.status, 200) << res.body;
+    EXPECT_EQ(loadProgress(progressPath(dir.path())).Answered, 1);
 }
 
 TEST_F(LearnApiTest, AnswerBodiesAreCheckedAndLimitedTo1024Bytes) {
@@ -253,10 +328,13 @@ TEST_F(LearnApiTest, TheRightAnswerLeavesAPlaceItHeldTwiceRunning) {
     for (int i = 0; i < 20; ++i) {
         learn.setRecentPlaces({3, 0, 0});
         auto q = learn.question("");
-        ASSERT_TRUE(q);
+        ASSERT_TRUE(q.ok() && q->has_value());
         EXPECT_NE(learn.recentPlaces().back(), 0);
     }
-    for (int i = 0; i < 12; ++i) ASSERT_TRUE(learn.question(""));
+    for (int i = 0; i < 12; ++i) {
+        auto q = learn.question("");
+        ASSERT_TRUE(q.ok() && q->has_value());
+    }
     EXPECT_EQ(learn.recentPlaces().size(), 8u);
 }
 

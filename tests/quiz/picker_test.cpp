@@ -274,9 +274,9 @@ TEST(QuizHistory, BankPickIsSavedAndGeneratedOnesAreNot) {
 TEST(QuizHistory, DamagedFileReadsAsEmptyAndIsReplaced) {
     struct row {
         const char* text;
-        bool keptAside;  // not a JSON object: the bytes are kept beside the file
+        bool keptAside;  // not all of it could be read: the bytes are kept beside the file
     };
-    for (const row& r : {row{"n'importe quoi", true}, row{"[1, 2, 3]", true}, row{R"({"a": "b"})", false},
+    for (const row& r : {row{"n'importe quoi", true}, row{"[1, 2, 3]", true}, row{R"({"a": "b"})", true},
                          row{"", true}}) {
         testing::scratchDir dir;
         quizPicker p = pickerAt(t0, 1, quizHistoryPath(dir.path()));
@@ -301,13 +301,40 @@ TEST(QuizHistory, FileThatCannotBeReadIsNeverReplaced) {
     EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
-TEST(QuizHistory, DecodingStopsAtTheFirstMemberThatIsNotAnInteger) {
-    EXPECT_EQ(decodeHistory(R"({"a":1,"b":2})"), (seenTable{{"a", 1}, {"b", 2}}));
-    seenTable partial = decodeHistory(R"({"a":1,"b":"x","c":3})");
-    EXPECT_EQ(partial.count("b"), 0u);
-    EXPECT_EQ(partial.count("c"), 0u);
-    EXPECT_TRUE(decodeHistory("{}").empty());
-    EXPECT_TRUE(decodeHistory(R"({"a":1.5})").empty());
+// One damaged member costs that member alone, and the file is kept aside before
+// the next save replaces it.
+TEST(QuizHistory, OnlyABadMemberIsSkippedAndTheFileIsKeptAside) {
+    struct row {
+        const char* name;
+        const char* text;
+        seenTable read;
+        bool keptAside;
+    } rows[] = {
+        {"sound", R"({"a":1,"b":2})", {{"a", 1}, {"b", 2}}, false},
+        {"a string in the middle", R"({"a":1,"b":"x","c":3})", {{"a", 1}, {"c", 3}}, true},
+        {"an object in the middle", R"({"a":1,"b":{},"c":3})", {{"a", 1}, {"c", 3}}, true},
+        {"a time with a fraction", R"({"a":1.5,"b":2})", {{"a", 1}, {"b", 2}}, true},
+        {"a whole time written with a fraction", R"({"a":1.0,"b":2})", {{"a", 1}, {"b", 2}}, false},
+        {"beyond the range", R"({"a":1,"b":18446744073709551615})", {{"a", 1}, {"b", INT64_MAX}}, true},
+        {"empty", "{}", {}, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(decodeHistory(r.text), r.read);
+        testing::scratchDir dir;
+        quizPicker p = pickerAt(t0, 1, quizHistoryPath(dir.path()));
+        ASSERT_TRUE(saveFileAtomic(p.store, r.text).ok());
+        auto q = p.pick({{"sante", true}});
+        ASSERT_TRUE(q);
+        seenTable expected = r.read;
+        expected[q->key()] = s0;
+        EXPECT_EQ(decodeHistory(readFile(p.store).bytes), expected);
+        auto aside = readFile(dir.path() / "quiz_historique.json.abime");
+        EXPECT_EQ(aside.status, r.keptAside ? readStatus::ok : readStatus::missing);
+        if (r.keptAside) {
+            EXPECT_EQ(aside.bytes, r.text);
+        }
+    }
 }
 
 TEST(QuizHistory, FileIsReadOncePerPicker) {

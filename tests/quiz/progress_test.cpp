@@ -243,15 +243,23 @@ TEST(Progress, DamagedFiles) {
         std::string text;
         std::int64_t xp, correct;
         std::size_t themes;
-        bool keptAside;  // the bytes do not parse: they are kept beside the file
+        bool keptAside;  // not all of it could be read: the bytes are kept beside the file
     };
     const row rows[] = {
+        {"sound", R"({"xp": 40, "bonnes": 2, "bonnes_par_theme": {"code": 2}})", 40, 2, 1, false},
         {"not JSON", "{\"xp\": 40, ", 0, 0, 0, true},
         {"not an object", "[1, 2]", 0, 0, 0, true},
         {"empty", "", 0, 0, 0, true},
+        {"a count with a fraction and one in a string", R"({"xp": 1500.5, "bonnes": "100"})", 1500, 0, 0, true},
         {"a member of the wrong type", R"({"xp": "beaucoup", "bonnes": 3, "bonnes_par_theme": {"code": 2, "x": "y"}})",
-         0, 3, 1, false},
-        {"a fractional count", R"({"xp": 12.5, "bonnes": 2})", 0, 2, 0, false},
+         0, 3, 1, true},
+        {"a fractional count", R"({"xp": 12.5, "bonnes": 2})", 12, 2, 0, true},
+        {"a theme count with a fraction", R"({"xp": 12, "bonnes_par_theme": {"code": 2.75}})", 12, 0, 1, true},
+        {"a whole count written with a fraction", R"({"xp": 40.0, "bonnes": 2})", 40, 2, 0, false},
+        {"a negative count", R"({"xp": -5, "bonnes": 2})", 0, 2, 0, true},
+        {"a badge that is not a date", R"({"xp": 12, "badges": {"premiere": 3}})", 12, 0, 0, true},
+        {"a member unknown here", R"({"xp": 12, "plus_tard": true})", 12, 0, 0, true},
+        {"maps null", R"({"xp": 12, "badges": null, "bonnes_par_theme": null})", 12, 0, 0, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -269,6 +277,8 @@ TEST(Progress, DamagedFiles) {
         Progress again = loadProgress(path);
         EXPECT_EQ(again.Answered, 1);
         EXPECT_EQ(again.XP, r.xp + 2);
+        EXPECT_EQ(again.Correct, r.correct);
+        EXPECT_EQ(again.ByTheme.size(), r.themes);
         if (r.keptAside) {
             EXPECT_EQ(fileText(aside), r.text);
         } else {
