@@ -323,3 +323,21 @@ test('Escape while a message is typed closes the window and keeps the draft', as
     assert.equal(await page.getByPlaceholder('Une phrase qui te motive…').inputValue(), '');
   } finally { server.stop(); await page.close(); }
 });
+
+test('"À propos et licences" shows the notices of what ships inside, and leads back', async () => {
+  const server = await startServer({ config: withJob() });
+  const page = await browser.page();
+  try {
+    await page.goto(server.url + '#reglages');
+    await page.getByRole('link', { name: 'À propos et licences' }).click();
+    await page.getByRole('heading', { name: 'À propos et licences', level: 1 }).waitFor();
+    for (const notice of ['Police Nunito', fr('Illustrations : objets Fluent Emoji de Microsoft'),
+      fr('Illustrations : drapeaux flag-icons'), fr('Illustrations : cartes Natural Earth')]) {
+      assert.equal(await page.getByRole('heading', { name: notice, level: 2 }).isVisible(), true, notice);
+    }
+    assert.equal(await page.getByText('Copyright (c) Microsoft Corporation.').isVisible(), true);
+    await screenshot(page, 'licences-1280x880');
+    await page.getByRole('link', { name: '← Retour aux réglages' }).click();
+    await page.getByRole('button', { name: 'Tester une pause' }).waitFor();
+  } finally { server.stop(); await page.close(); }
+});
