@@ -9,7 +9,7 @@
 #include "content/cards.hpp"
 #include "content/questions.hpp"
 #include "overlay/character.hpp"
-#include "overlay/text_fit.hpp"
+#include "render/text_fit.hpp"
 #include "render/frame.hpp"
 #include "render/pictures.hpp"
 #include "render/shadowed_text.hpp"
@@ -49,9 +49,10 @@ struct choiceColours {
 
 choiceColours choiceColoursFor(const quizSession& q, int i) {
     if (q.chosen < 0) return {0xFFF0F1F5, 0xFFDADDE6, 0xFF262A3C, 0xFF262A3C};
-    if (i == q.cur->answer) return {0xFFDDF2E4, 0xFF34A06A, 0xFFFFFFFF, 0xFF262A3C};
-    if (i == q.chosen) return {0xFFFBE1DC, 0xFFE0705E, 0xFFFFFFFF, 0xFF262A3C};
-    return {0xFFF0F1F5, 0xFFDADDE6, 0xFF262A3C, 0xFFA5AAB8};
+    // Bubbles dark enough for white digits at 4.5:1; greyed choices still 3:1 on their rows.
+    if (i == q.cur->answer) return {0xFFDDF2E4, 0xFF23804F, 0xFFFFFFFF, 0xFF262A3C};
+    if (i == q.chosen) return {0xFFFBE1DC, 0xFFC24A36, 0xFFFFFFFF, 0xFF262A3C};
+    return {0xFFF0F1F5, 0xFFDADDE6, 0xFF262A3C, colourGreyChoice};
 }
 
 std::string withNoBreakSpaces(std::string_view line) {
@@ -115,46 +116,71 @@ std::string countdownText(duration left) {
 
 namespace {
 
+// The texts of the quiz content as drawn, before any cut.
+struct quizTexts {
+    std::string question;
+    std::string headline;     // empty while the question waits
+    std::string explanation;  // before the answer, the room of the longest one: a wrong answer's reveal
+};
+
+quizTexts quizTextsOf(const quizSession& quiz) {
+    const shownQuestion& Q = *quiz.cur;
+    const bool answered = quiz.chosen >= 0;
+    return {typoSpacer(Q.Text), answered ? typoSpacer(quizFeedback(quiz).headline) : std::string(),
+            typoSpacer(answered ? quizFeedback(quiz).body : revealText(Q))};
+}
+
 // The rows of the choices and the total height, once the part above them is placed.
 void placeChoices(painter& p, const shownQuestion& Q, float width, float U, quizMetrics& m) {
-    const float textW = width - m.rowH - 33 * U;
+    m.choiceX = m.rowH / 2 + m.bubble / 2 + 14 * U;
+    m.choiceW = width - m.choiceX - m.rowH / 2 - 6 * U;
     m.rows.clear();
     float y = m.choicesTop;
     for (int i = 0; i < static_cast<int>(Q.choices.size()); ++i) {
-        const float th = p.measure(typoSpacer(Q.choice(i)), fontRegular, 17 * U, textW);
+        const float th = p.measure(typoSpacer(Q.choice(i)), fontRegular, m.choiceSize, m.choiceW);
         m.rows.push_back(std::max(m.rowH, th + 12 * U));
         y += m.rows.back() + (i > 0 ? m.gap : 0);
     }
     m.height = y;
 }
 
-// The layout at share s of the design size, with the texts as given (headline
-// empty while the question waits).
-quizMetrics quizAt(painter& p, const quizSession& quiz, float width, float u, float s, std::string question,
-                   std::string_view headline, std::string explanation) {
+// The layout at share s of the design size, no text under minText, with the
+// texts as given (headline empty while the question waits).
+quizMetrics quizAt(painter& p, const quizSession& quiz, float width, float u, float s, float minText,
+                   std::string question, std::string_view headline, std::string explanation) {
     const shownQuestion& Q = *quiz.cur;
     const float U = u * s;
+    auto size = [&](float design) { return std::max(design * U, minText); };
     quizMetrics m;
     m.s = s;
-    const float qh = p.measure(question, fontMedium, 25 * U, width);
+    m.textSize = size(25);
+    m.explainSize = size(15);
+    m.choiceSize = size(17);
+    m.numberSize = size(13);
+    m.headerSize = size(11);
+    m.codeSize = size(15);
+    m.bubble = std::max(26 * U, 1.75f * m.numberSize);
+    m.textTop = std::max(28 * U, 1.45f * m.headerSize + 10 * U);
+    const float qh = p.measure(question, fontMedium, m.textSize, width);
     // Room for the feedback is kept while the question waits, so the choices do not move on an answer.
-    const float hh = p.measure(headline.empty() ? std::string_view("Bien vu\u00A0!") : headline, fontMedium, 25 * U, width);
-    const float eh = explanation.empty() ? 0 : p.measure(explanation, fontItalic, 15 * U, width);
-    const float textTop = 28 * U;
+    const float hh =
+        p.measure(headline.empty() ? std::string_view("Bien vu\u00A0!") : headline, fontMedium, m.textSize, width);
+    const float eh = explanation.empty() ? 0 : p.measure(explanation, fontItalic, m.explainSize, width);
     if (Q.Code.empty()) {
         m.textH = std::max(qh, hh + 6 * U + eh);
-        m.explainY = textTop + hh + 6 * U;
-        m.choicesTop = std::max(128 * U, textTop + m.textH + 16 * U);
-        m.rowH = 40 * U;
+        m.explainY = m.textTop + hh + 6 * U;
+        m.choicesTop = std::max(m.textTop + 100 * U, m.textTop + m.textH + 16 * U);
+        m.rowH = std::max(40 * U, m.bubble + 8 * U);
         m.gap = 8 * U;
     } else {
         const float lines = static_cast<float>(std::count(Q.Code.begin(), Q.Code.end(), '\n') + 1);
         m.textH = std::max(qh, hh);
-        m.codeY = textTop + std::max(42 * U, m.textH + 7 * U);
-        m.codeH = lines * 20 * U + 24 * U;
+        m.codeY = m.textTop + std::max(42 * U, m.textH + 7 * U);
+        m.codeLine = std::max(20 * U, 1.2f * m.codeSize);
+        m.codeH = lines * m.codeLine + 24 * U;
         m.explainY = m.codeY + m.codeH + 8 * U;
         m.choicesTop = std::max(m.codeY + m.codeH + 48 * U, m.explainY + eh + 12 * U);
-        m.rowH = 36 * U;
+        m.rowH = std::max(36 * U, m.bubble + 8 * U);
         m.gap = 7 * U;
     }
     placeChoices(p, Q, width, U, m);
@@ -169,42 +195,75 @@ std::string revealText(const shownQuestion& q) {
     return "C'était «\u00A0" + q.choice(q.answer) + "\u00A0». " + q.Explain;
 }
 
-quizMetrics quizLayout(painter& p, const quizSession& quiz, float width, float u, float maxHeight) {
+quizMetrics quizLayout(painter& p, const quizSession& quiz, float width, float u, float maxHeight, float minText) {
     if (!quiz.cur) return {};
-    const shownQuestion& Q = *quiz.cur;
-    const bool answered = quiz.chosen >= 0;
-    const std::string headline = answered ? typoSpacer(quizFeedback(quiz).headline) : std::string();
-    const std::string question = typoSpacer(Q.Text);
-    // Before the answer, the room of the longest feedback: the reveal of a wrong one.
-    const std::string explanation = typoSpacer(answered ? quizFeedback(quiz).body : revealText(Q));
+    const quizTexts t = quizTextsOf(quiz);
     quizMetrics m;
     for (float s : quizShares) {
-        m = quizAt(p, quiz, width, u, s, question, headline, explanation);
+        m = quizAt(p, quiz, width, u, s, minText, t.question, t.headline, t.explanation);
         if (m.height <= maxHeight) break;
     }
     if (m.height <= maxHeight) return m;
     // Still too tall at the smallest share: the explanation gives up its room
-    // first, then the question.
-    const float U = u * m.s;
-    const float eh = p.measure(m.explanation, fontItalic, 15 * U, width);
+    // first (all of it while the question waits, that room was only kept for it),
+    // then the question.
+    const float eh = p.measure(m.explanation, fontItalic, m.explainSize, width);
     const float over = m.height - maxHeight;
-    std::string cutExplain = cutToFit(p, m.explanation, fontItalic, 15 * U, width, std::max(0.f, eh - over));
-    m = quizAt(p, quiz, width, u, m.s, question, headline, std::move(cutExplain));
+    std::string cutExplain =
+        quiz.chosen < 0 ? std::string()
+                        : cutToFit(p, m.explanation, fontItalic, m.explainSize, width, std::max(0.f, eh - over));
+    if (cutExplain == "…") cutExplain.clear();  // an ellipsis alone says nothing
+    m = quizAt(p, quiz, width, u, m.s, minText, t.question, t.headline, std::move(cutExplain));
     if (m.height <= maxHeight) return m;
-    const float qh = p.measure(m.question, fontMedium, 25 * U, width);
-    const float oneLine = p.measure("…", fontMedium, 25 * U, width);
+    const float qh = p.measure(m.question, fontMedium, m.textSize, width);
+    const float oneLine = p.measure("…", fontMedium, m.textSize, width);
     std::string cutQuestion =
-        cutToFit(p, m.question, fontMedium, 25 * U, width, std::max(oneLine, qh - (m.height - maxHeight)));
-    return quizAt(p, quiz, width, u, m.s, std::move(cutQuestion), headline, std::move(m.explanation));
+        cutToFit(p, m.question, fontMedium, m.textSize, width, std::max(oneLine, qh - (m.height - maxHeight)));
+    return quizAt(p, quiz, width, u, m.s, minText, std::move(cutQuestion), t.headline, std::move(m.explanation));
 }
+
+float quizWidth(painter& p, const quizSession& quiz, float designWidth, float widest, float u, float maxHeight,
+                float minText) {
+    if (!quiz.cur) return designWidth;
+    const quizTexts t = quizTextsOf(quiz);
+    auto fits = [&](float width) {
+        return quizAt(p, quiz, width, u, 1, minText, t.question, t.headline, t.explanation).height <= maxHeight;
+    };
+    if (widest <= designWidth || fits(designWidth)) return designWidth;
+    if (!fits(widest)) return widest;
+    float lo = designWidth, hi = widest;  // lo does not fit, hi does
+    while (hi - lo > 4 * u) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+namespace {
+
+// The narrowest half column from half up to widest in which the card's text fits
+// maxHeight at its design size; widest when it fits nowhere.
+float cardHalf(painter& p, std::string_view body, float half, float widest, float size, float maxHeight) {
+    auto fits = [&](float hw) { return p.measure(body, fontMedium, size, 2 * hw) <= maxHeight; };
+    if (widest <= half || fits(half)) return half;
+    if (!fits(widest)) return widest;
+    float lo = half, hi = widest;  // lo does not fit, hi does
+    while (hi - lo > 2) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+}  // namespace
 
 breakLayout layoutBreak(painter& p, const breakState& state, instant now, float w, float h, float d) {
     breakLayout L;
     L.u = std::min(d, h / 820);
     const float u = L.u;
+    L.minText = minTextSize * d;
     L.cx = w / 2;
     L.half = std::min(0.3f * w, 380 * u);
-    L.colLeft = L.cx - L.half;
     L.left = state.end - now;
     const duration total = state.end - state.start;
     const duration leftC = std::max(L.left, duration::zero());
@@ -217,6 +276,15 @@ breakLayout layoutBreak(painter& p, const breakState& state, instant now, float 
         L.r = 120 * u;
         L.cy = 0.4f * h;
         L.c = 74 * u;
+        L.below = L.cy + L.r + 44 * u;
+        // Before its text shrinks, the card's column widens up to the screen's margins.
+        if (L.left >= 1ns) {
+            const float ty = L.below + 30 * u;
+            const float sourceRoom = state.card.Source.empty() ? 0 : 14 * u + 24 * u;
+            L.half = cardHalf(p, cardBody(state.card.Category, state.card.Text), L.half, w / 2 - 32 * u,
+                              cardTextSize * u, L.bottom - ty - sourceRoom);
+        }
+        L.colLeft = L.cx - L.half;
         L.e = L.colLeft;
     } else {
         const float k = 0.26f * u;
@@ -228,18 +296,26 @@ breakLayout layoutBreak(painter& p, const breakState& state, instant now, float 
         // Title, ring and frame stand between 10 u from the top and the hints.
         const float above = 54 * u + 2 * L.r + 30 * u;
         const float room = L.bottom - 10 * u - above - L.padTop - L.padBottom;
-        L.quiz = quizLayout(p, *state.quiz, 2 * L.half, u, room);
+        // Before its texts shrink, the quiz takes the width it needs up to 16 u from the screen's edges.
+        L.half = quizWidth(p, *state.quiz, 2 * L.half, w - 2 * (L.padSide + 16 * u), u, room, L.minText) / 2;
+        L.colLeft = L.cx - L.half;
+        L.quiz = quizLayout(p, *state.quiz, 2 * L.half, u, room, L.minText);
         L.q = L.quiz.height;
+        // Still too tall: the ring gives up some of its size.
+        const float shrink = std::clamp((L.q - room) / 2, 0.0f, 25 * u);
+        L.r -= shrink;
+        L.c *= L.r / (70 * u);
+        const float aboveNow = 54 * u + 2 * L.r + 30 * u;
         L.frameH = L.padTop + L.q + L.padBottom;
-        L.top = std::max(10 * u, (L.bottom - (above + L.frameH)) / 2);
+        L.top = std::max(10 * u, (L.bottom - (aboveNow + L.frameH)) / 2);
         L.cy = L.top + 54 * u + L.r;
         L.frameY = L.cy + L.r + 30 * u;
         L.frameX = L.colLeft - L.padSide;
         L.frameW = 2 * L.padSide + 2 * L.half;
         L.e = L.frameX;
+        L.below = L.cy + L.r + 44 * u;
     }
     L.ringTop = L.cy - L.r;
-    L.below = L.cy + L.r + 44 * u;
     return L;
 }
 
@@ -263,15 +339,15 @@ std::vector<std::string> hintLines(const breakState& state, bool allowSkip) {
 
 std::string quizHeader(const quizSession& quiz) {
     std::string header = spaced("Quiz");
-    header += separator;
+    header += spacedSeparator;
     header += spaced(themeShortLabel(quiz.cur->Theme));
     if (quiz.cur->hard()) {
-        header += separator;
+        header += spacedSeparator;
         header += spaced("Difficile");
     }
     if ((quiz.mode == "pause" || quiz.lost) && quiz.asked > 0) {
-        header += separator;
-        header += format("%d / %d", quiz.score, quiz.asked);
+        header += spacedSeparator;
+        header += spaced(format("%d/%d", quiz.score, quiz.asked));
     }
     return header;
 }
@@ -293,31 +369,45 @@ quizVerdict quizFeedback(const quizSession& q) {
     return {"Pas tout à fait…", colourQuestion, reveal};
 }
 
-void drawCard(painter& p, std::string_view category, std::string_view text, std::string_view source, float w,
-              float cx, float y, float half, float u, float bottom, const skyInk& ink) {
-    const std::string_view heading = cardHeading(category);
-    if (!heading.empty())
-        p.text(spaced(heading), fontSemiBold, 11 * u, ink.heading, {0, y, w, 18 * u}, textMiddle | textPlate);
+std::string cardBody(std::string_view category, std::string_view text) {
     std::string body(text);
     if (category == "citations") body = "«\u00A0" + body + "\u00A0»";
-    body = typoSpacer(body);
+    return typoSpacer(body);
+}
+
+void drawCard(painter& p, std::string_view category, std::string_view text, std::string_view source, float w,
+              float cx, float y, float half, float u, float bottom, const skyInk& ink, float minText) {
+    const std::string_view heading = cardHeading(category);
+    if (!heading.empty())
+        p.text(spaced(heading), fontSemiBold, std::max(11 * u, minText), ink.heading, {0, y, w, 18 * u},
+               textMiddle | textScrim);
+    const std::string body = cardBody(category, text);
     const float ty = y + 30 * u;
-    const float sourceRoom = source.empty() ? 0 : 14 * u + 24 * u;
-    const fittedText fit = fitText(p, body, fontMedium, cardTextSize * u, cardTextMinSize * u, 2 * half,
-                                   bottom - ty - sourceRoom);
+    const float sourceSize = std::max(15 * u, minText);
+    const float sourceRoom = source.empty() ? 0 : 14 * u + std::max(24 * u, 1.4f * sourceSize);
+    const fittedText fit = fitText(p, body, fontMedium, cardTextSize * u, std::max(cardTextMinSize * u, minText),
+                                   2 * half, bottom - ty - sourceRoom);
     const float hc =
-        p.text(fit.text, fontMedium, fit.size, ink.card, {cx - half, ty, 2 * half, 160 * u}, textPlate);
-    if (!source.empty())
-        p.text(source, fontItalic, 15 * u, ink.label, {0, ty + hc + 14 * u, w, 24 * u}, textPlate);
+        p.text(fit.text, fontMedium, fit.size, ink.card, {cx - half, ty, 2 * half, 160 * u}, textScrim);
+    if (!source.empty()) {
+        const float sy = ty + hc + 14 * u;
+        const std::string cut = cutToFit(p, source, fontItalic, sourceSize, 2 * half, std::max(0.f, bottom - sy));
+        p.text(cut, fontItalic, sourceSize, ink.label, {cx - half, sy, 2 * half, 24 * u}, textScrim);
+    }
 }
 
 void drawChallenge(painter& p, const quizSession& quiz, float cx, float y, float u) {
     const float r = 5.5f * u;
     for (int i = 0; i < 3; ++i) {
         const float wx = cx - 20.5f * u - static_cast<float>(2 - i) * 18 * u;
-        p.disc(quiz.wins > i ? colourGold : colourDotOff, {wx - r, y - r, 2 * r, 2 * r});
         const float ex = cx + 20.5f * u + static_cast<float>(i) * 18 * u;
-        p.disc(quiz.errors > i ? colourCoral : colourDotOff, {ex - r, y - r, 2 * r, 2 * r});
+        const std::uint32_t win = quiz.wins > i ? colourGold : colourDotOff;
+        const std::uint32_t error = quiz.errors > i ? colourCoral : colourDotOff;
+        // Each dot on a soft dark halo twice its size where the sky or photo is light.
+        p.scrim(win, graphicContrast, {wx - 2 * r, y - 2 * r, 4 * r, 4 * r}, 0);
+        p.scrim(error, graphicContrast, {ex - 2 * r, y - 2 * r, 4 * r, 4 * r}, 0);
+        p.disc(win, {wx - r, y - r, 2 * r, 2 * r});
+        p.disc(error, {ex - r, y - r, 2 * r, 2 * r});
     }
 }
 
@@ -327,31 +417,34 @@ void drawQuiz(painter& p, const quizSession& quiz, instant now, float x, float y
     const shownQuestion& Q = *quiz.cur;
     const float U = u * m.s;
     if (quiz.cheering(now)) {
-        const float ly = y + 9 * U;
-        p.line(colourGold, 30 * U, x + 0.15f * wq + 15 * U, ly, x + 0.85f * wq - 15 * U, ly);
-        p.text(typoSpacer(quiz.cheer.text), fontMedium, 15 * U, colourCheerText, {x, ly - 15 * U, wq, 30 * U},
-               textMiddle);
+        const float cheerSize = std::max(15 * U, m.headerSize), pill = std::max(30 * U, 1.9f * cheerSize);
+        const float ly = y + pill / 2 - 6 * U;
+        p.line(colourGold, pill, x + 0.15f * wq + pill / 2, ly, x + 0.85f * wq - pill / 2, ly);
+        p.text(typoSpacer(quiz.cheer.text), fontMedium, cheerSize, colourCheerText,
+               {x + 0.15f * wq, ly - pill / 2, 0.7f * wq, pill}, textMiddle);
     } else {
-        p.text(quizHeader(quiz), fontSemiBold, 11 * U, colourQuizHeader, {x, y, wq, 18 * U}, textMiddle);
+        p.text(quizHeader(quiz), fontSemiBold, m.headerSize, colourQuizHeader, {x, y, wq, m.textTop - 10 * U},
+               textMiddle);
     }
 
-    const float qy = y + 28 * U;
+    const float qy = y + m.textTop;
     if (m.codeH > 0) {
-        const float codeY = y + m.codeY, mid = codeY + m.codeH / 2;
-        p.line(colourCodeBack, m.codeH, x + m.codeH / 2, mid, x + wq - m.codeH / 2, mid);
+        // A rounded block, its lines clear of the corners.
+        const float codeY = y + m.codeY;
+        drawRow(p, colourCodeBack, x, codeY, wq, m.codeH, 10 * U);
         const auto lines = splitLines(Q.Code);
         for (std::size_t i = 0; i < lines.size(); ++i)
-            p.text(withNoBreakSpaces(lines[i]), fontMono, 15 * U, colourCodeText,
-                   {x + 30 * U, codeY + 12 * U + static_cast<float>(i) * 20 * U, wq - 60 * U, 20 * U},
+            p.text(withNoBreakSpaces(lines[i]), fontMono, m.codeSize, colourCodeText,
+                   {x + 30 * U, codeY + 12 * U + static_cast<float>(i) * m.codeLine, wq - 60 * U, m.codeLine},
                    textMiddle | textLeft);
     }
 
     if (quiz.chosen < 0) {
-        p.text(m.question, fontMedium, 25 * U, colourQuestion, {x, qy, wq, 0}, 0);
+        p.text(m.question, fontMedium, m.textSize, colourQuestion, {x, qy, wq, 0}, 0);
     } else {
         const quizVerdict v = quizFeedback(quiz);
-        p.text(typoSpacer(v.headline), fontMedium, 25 * U, v.colour, {x, qy, wq, 0}, 0);
-        p.text(m.explanation, fontItalic, 15 * U, colourExplain, {x, y + m.explainY, wq, 0}, 0);
+        p.text(typoSpacer(v.headline), fontMedium, m.textSize, v.colour, {x, qy, wq, 0}, 0);
+        p.text(m.explanation, fontItalic, m.explainSize, colourExplain, {x, y + m.explainY, wq, 0}, 0);
     }
 
     float rowY = y + m.choicesTop;
@@ -359,10 +452,10 @@ void drawQuiz(painter& p, const quizSession& quiz, instant now, float x, float y
         const choiceColours c = choiceColoursFor(quiz, i);
         const float rh = m.rows[static_cast<std::size_t>(i)], mid = rowY + rh / 2, bx = x + m.rowH / 2;
         drawRow(p, c.row, x, rowY, wq, rh, m.rowH / 2);
-        const rectF bubble{bx - 13 * U, mid - 13 * U, 26 * U, 26 * U};
+        const rectF bubble{bx - m.bubble / 2, mid - m.bubble / 2, m.bubble, m.bubble};
         p.disc(c.bubble, bubble);
-        p.text(std::to_string(i + 1), fontSemiBold, 13 * U, c.number, bubble, textMiddle);
-        p.text(typoSpacer(Q.choice(i)), fontRegular, 17 * U, c.text, {bx + 27 * U, rowY, wq - m.rowH - 33 * U, rh},
+        p.text(std::to_string(i + 1), fontSemiBold, m.numberSize, c.number, bubble, textMiddle);
+        p.text(typoSpacer(Q.choice(i)), fontRegular, m.choiceSize, c.text, {x + m.choiceX, rowY, m.choiceW, rh},
                textMiddle | textLeft);
         rowY += rh + m.gap;
     }
@@ -376,8 +469,8 @@ void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip,
     shadowedText shadowed(p, u);
     const bool photo = state.landscape && p.backdrop(state.bg.get(), L.day, L.e - 28 * u, w - L.e + 28 * u);
     painter& q = photo ? static_cast<painter&>(shadowed) : p;
+    const skyPlacement at = placeSky(w, h, u, L.cx, L.half, L.ringTop, L.day);
     if (!photo) {
-        const skyPlacement at = placeSky(w, h, u, L.cx, L.half, L.ringTop, L.day);
         q.sky(L.day, at.sunX / w);
         drawStars(q, state.start, now, w, h, u, L.cx, L.cy, L.r, L.day);
         drawSkyElements(q, state.start, now, w, h, u, L.day, at);
@@ -386,6 +479,8 @@ void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip,
     if (state.character) drawCharacter(q, state, now, w, h, u, L.e);
 
     const rectF ring{L.cx - L.r, L.ringTop, 2 * L.r, 2 * L.r};
+    // Under the ring, on a light sky or photo, a soft band dark enough for its track to read.
+    q.scrim(colourTrack, graphicContrast, ring, 8 * u);
     q.ellipse(colourTrack, 2 * u, ring);
     if (L.frac > 0.001f) {
         const float a = (1 - L.frac) * 360 - 90;
@@ -394,13 +489,14 @@ void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip,
         drawSun(q, static_cast<float>(L.cx + std::cos(rad) * L.r), static_cast<float>(L.cy + std::sin(rad) * L.r), u);
     }
     const skyInk ink = skyInkFor(L.day);
-    q.text(spaced("Pause"), fontSemiBold, 12 * u, ink.label, {0, L.ringTop - 54 * u, w, 24 * u},
-           textMiddle | textPlate);
+    q.text(spaced("Pause"), fontSemiBold, std::max(12 * u, L.minText), ink.label, {0, L.ringTop - 54 * u, w, 24 * u},
+           textMiddle | textScrim);
     q.text(countdownText(L.left), fontLight, L.c, ink.cream,
-           {L.cx - L.r, L.ringTop - 0.06f * L.c, 2 * L.r, 2 * L.r}, textMiddle | textPlate);
+           {L.cx - L.r, L.ringTop - 0.06f * L.c, 2 * L.r, 2 * L.r}, textMiddle | textScrim);
 
     if (L.left < 1ns) {
-        q.text("Bon retour.", fontMedium, 34 * u, ink.cream, {0, L.below + 14 * u, w, 50 * u}, textPlate);
+        q.text("Bon retour.", fontMedium, std::max(34 * u, L.minText), ink.cream, {0, L.below + 14 * u, w, 50 * u},
+               textScrim);
     } else if (L.quizOn) {
         const quizSession& quiz = *state.quiz;
         if (quiz.mode != "passer" || quiz.lost) {
@@ -411,8 +507,8 @@ void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip,
                     line += separator;
                     line += format("série de %d jours", static_cast<int>(v.Streak));
                 }
-                q.text(line, fontSemiBold, 12 * u, ink.label, {0, L.frameY - 27 * u, w, 22 * u},
-                       textMiddle | textPlate);
+                q.text(line, fontSemiBold, std::max(12 * u, L.minText), ink.label, {0, L.frameY - 27 * u, w, 22 * u},
+                       textMiddle | textScrim);
             }
         } else {
             drawChallenge(q, quiz, L.cx, L.frameY - 15 * u, u);
@@ -422,12 +518,15 @@ void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip,
         drawQuiz(panel, quiz, now, L.colLeft, L.frameY + L.padTop, 2 * L.half, L.quiz, u);
     } else {
         drawCard(q, state.card.Category, state.card.Text, state.card.Source, w, L.cx, L.below, L.half, u,
-                 L.bottom, ink);
+                 L.bottom, ink, L.minText);
     }
 
     if (auto pic = state.shownPicture(now)) {
-        drawPicture(q, pic->name, pic->caption, pictureSide(state, now), w, h, u, L.e - 28 * u,
-                    L.quizOn ? L.frameY + L.frameH / 2 : 0.45f * h);
+        // On the painted sky the picture keeps below the moon's halo or the sun of its margin.
+        const int side = pictureSide(state, now);
+        const float top = photo ? 0 : skyKeepBelow(at, side, h, u, L.day) + 8 * u;
+        drawPicture(q, pic->name, pic->caption, side, w, h, u, L.e - 28 * u,
+                    L.quizOn ? L.frameY + L.frameH / 2 : 0.45f * h, top, L.minText);
     }
 
     if (L.left < 1ns) return;  // the farewell shows no hints
@@ -435,15 +534,16 @@ void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip,
     const auto hints = hintLines(state, allowSkip);
     const int n = static_cast<int>(hints.size());
     for (int i = 0; i < n; ++i)
-        q.text(hints[static_cast<std::size_t>(i)], fontSemiBold, 13 * u, ink.hint,
-               {0, h - 92 * u - static_cast<float>(n - 1 - i) * 24 * u, w, 22 * u}, textMiddle | textPlate);
+        q.text(hints[static_cast<std::size_t>(i)], fontSemiBold, std::max(13 * u, L.minText), ink.hint,
+               {0, h - 92 * u - static_cast<float>(n - 1 - i) * 24 * u, w, 22 * u}, textMiddle | textScrim);
 
     if (state.escDownAt.isSet()) {
         const duration held = now - state.escDownAt;
         const double pr = progress(held, escapeHold(allowSkip));
         if (!allowSkip && held > emergencyLineAfter)
-            q.text("Sortie d'urgence\u00A0: continue de maintenir Échap", fontSemiBold, 13 * u, ink.hint,
-                   {0, h - 42 * u, w, 22 * u}, textMiddle | textPlate);
+            q.text("Sortie d'urgence\u00A0: continue de maintenir Échap", fontSemiBold, std::max(13 * u, L.minText),
+                   ink.hint,
+                   {0, h - 42 * u, w, 22 * u}, textMiddle | textScrim);
         const float y = h - 54 * u, x0 = L.cx - 60 * u;
         q.line(colourTrack, 2 * u, x0, y, x0 + 120 * u, y);
         q.line(colourGold, 2 * u, x0, y, x0 + 120 * u * static_cast<float>(pr), y);

@@ -13,28 +13,33 @@
 namespace kalmeo {
 
 inline constexpr std::uint32_t colourGold = 0xFFE9B872;
-inline constexpr std::uint32_t colourTrack = 0x1CFFFFFF;
+// Light enough for the ring's track and the dots not yet earned to read 3:1 on the night sky.
+inline constexpr std::uint32_t colourTrack = 0x60FFFFFF;
 inline constexpr std::uint32_t colourLavender = 0xFF948FB2;
 // Opaque: the design's translucent hint fell under 4.5:1 on the night sky.
 inline constexpr std::uint32_t colourHint = 0xFF948FB2;
 inline constexpr std::uint32_t colourCream = 0xFFF7F0E6;
 inline constexpr std::uint32_t colourCardText = 0xFFEDE3D6;
 inline constexpr std::uint32_t colourCardHeading = 0xD0E9B872;
-inline constexpr std::uint32_t colourQuizHeader = 0xFFA36A12;
+// Darker than the design's amber and green so that they read 4.5:1 on the paper.
+inline constexpr std::uint32_t colourQuizHeader = 0xFF94600F;
 inline constexpr std::uint32_t colourCheerText = 0xFF1A1430;
 inline constexpr std::uint32_t colourQuestion = 0xFF20243A;
-inline constexpr std::uint32_t colourRight = 0xFF2E8B57;
+inline constexpr std::uint32_t colourRight = 0xFF2A7F50;
 inline constexpr std::uint32_t colourExplain = 0xFF5D6378;
+inline constexpr std::uint32_t colourGreyChoice = 0xFF7C8294;  // the other choices once answered
 inline constexpr std::uint32_t colourCodeBack = 0xFF1F2335;
 inline constexpr std::uint32_t colourCodeText = 0xFFCFE3F0;
 inline constexpr std::uint32_t colourCoral = 0xFFE0806B;
-inline constexpr std::uint32_t colourDotOff = 0x24FFFFFF;
+inline constexpr std::uint32_t colourDotOff = 0x60FFFFFF;
+// What graphics that carry meaning (ring, arc, dots) reach against what is behind them.
+inline constexpr float graphicContrast = 3.2f;
 // By day the sky is light: the texts on it turn nearly white, gold for headings.
 inline constexpr std::uint32_t colourDayLabel = 0xFFF3F0FA;
 inline constexpr std::uint32_t colourDayHeading = 0xFFF7DBA8;
 
 // The colours of the texts that stand on the sky or a photo, by night or by day;
-// each line of them gets a dark plate where what is behind it is too light.
+// each gets a soft dark scrim under its glyphs where what is behind it is too light.
 struct skyInk {
     std::uint32_t label;    // title, level line, card source
     std::uint32_t hint;     // key hints
@@ -44,18 +49,27 @@ struct skyInk {
 };
 skyInk skyInkFor(float day);
 
+// No text of the break screen is smaller than this many pixels at DPI scale 1.
+inline constexpr float minTextSize = 12;
+
 // Where the parts of the quiz stand, from the top of the quiz box. The content is
-// drawn at a share s of its design size, smaller when the screen is short, and its
-// texts are cut with an ellipsis when even the smallest share is too tall.
+// drawn at a share s of its design size, smaller when the screen is short (no
+// text under the smallest size), and its texts are cut with an ellipsis when even
+// the smallest share is too tall.
 struct quizMetrics {
     float s = 1;          // share of the design size
+    float textSize = 0, explainSize = 0, choiceSize = 0, numberSize = 0, headerSize = 0, codeSize = 0;
+    float textTop = 0;    // top of the question, under the header
     float textH = 0;      // room for the question, or the headline after an answer
     float codeY = 0;      // top of the code block
     float codeH = 0;      // height of the code block, 0 without code
+    float codeLine = 0;   // from one code line to the next
     float explainY = 0;   // top of the explanation
     float choicesTop = 0;
     float rowH = 0;       // design height of a row; a row grows with its text
     float gap = 0;        // between rows
+    float bubble = 0;     // diameter of a number bubble
+    float choiceX = 0, choiceW = 0;  // a choice's text box within the row
     std::vector<float> rows;  // height of each row
     float height = 0;     // of the whole content
     std::string question;     // as drawn
@@ -65,8 +79,9 @@ struct quizMetrics {
 // The figures of one frame. Quiz values are zero in the card layout.
 struct breakLayout {
     float u = 0;        // layout unit: min(DPI scale, h / 820)
+    float minText = 0;  // smallest text size: minTextSize at the DPI scale
     float cx = 0;       // horizontal centre
-    float half = 0;     // half the width of the central column
+    float half = 0;     // half the width of the central column, wider when its texts need it
     float colLeft = 0;  // left edge of the column
     duration left{};    // time until the end, negative after it
     float frac = 0;     // remaining share of the break
@@ -91,9 +106,11 @@ breakLayout layoutBreak(painter& p, const breakState& state, instant now, float 
 
 void drawBreak(painter& p, const breakState& state, instant now, bool allowSkip, float w, float h, float d);
 
+// The card's text as drawn: a quotation between guillemets, French spacing.
+std::string cardBody(std::string_view category, std::string_view text);
 // The card's text shrinks, then is cut, so that the card ends above bottom.
 void drawCard(painter& p, std::string_view category, std::string_view text, std::string_view source, float w,
-              float cx, float y, float half, float u, float bottom, const skyInk& ink);
+              float cx, float y, float half, float u, float bottom, const skyInk& ink, float minText);
 void drawQuiz(painter& p, const quizSession& quiz, instant now, float x, float y, float width, const quizMetrics& m,
               float u);
 // Three win dots left of cx and three error dots right of it, lit from left to right.
@@ -101,7 +118,11 @@ void drawChallenge(painter& p, const quizSession& quiz, float cx, float y, float
 
 // The quiz content of the given width, at most maxHeight tall when the texts
 // can be made to fit.
-quizMetrics quizLayout(painter& p, const quizSession& quiz, float width, float u, float maxHeight);
+quizMetrics quizLayout(painter& p, const quizSession& quiz, float width, float u, float maxHeight, float minText);
+// The narrowest width from designWidth up to widest at which the quiz content
+// fits maxHeight at its design size; widest when none does.
+float quizWidth(painter& p, const quizSession& quiz, float designWidth, float widest, float u, float maxHeight,
+                float minText);
 
 // The side of the illustration: opposite the character, else the right.
 int pictureSide(const breakState& state, instant now);

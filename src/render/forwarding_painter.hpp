@@ -32,6 +32,9 @@ public:
     float measure(std::string_view str, fontRole role, float size, float width) override {
         return wrapped.measure(str, role, size, width);
     }
+    void scrim(std::uint32_t ink, float contrast, rectF rect, float width) override {
+        wrapped.scrim(ink, contrast, rect, width);
+    }
 };
 
 }  // namespace kalmeo

@@ -37,9 +37,9 @@ inline constexpr int fontRoleCount = 6;
 enum textFlags : int {
     textMiddle = 1,  // centre the block of lines vertically in the rectangle
     textLeft = 2,    // lines start at the left edge instead of being centred
-    // Light text over a sky or a photo: under each line, a dark plate just opaque
-    // enough for the text to stand out from what is behind it (none where it already does).
-    textPlate = 4,
+    // Light text over a sky or a photo: under its glyphs a soft dark scrim, just
+    // opaque enough for the text to stand out from what is behind it (none where it already does).
+    textScrim = 4,
 };
 
 inline constexpr std::uint32_t noTint = 0xFFFFFFFF;
@@ -70,6 +70,11 @@ public:
                        int flags) = 0;
     // The height text() would return for this text in a rectangle of this width; draws nothing.
     virtual float measure(std::string_view s, fontRole role, float size, float width) = 0;
+    // Under a graphic of the ink colour about to be drawn: a soft darkening of the
+    // ring of this stroke width inscribed in the square rect (a disc when width is
+    // 0), just opaque enough for the ink to reach the contrast against it. A
+    // painter that cannot read its pixels draws none.
+    virtual void scrim(std::uint32_t, float, rectF, float) {}
     // One whole frame: draw paints it all through the painter it is given. A painter
     // that keeps its pixels between frames may redraw only what changed, with the
     // same result as drawing everything on an empty surface.

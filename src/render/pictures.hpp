@@ -32,12 +32,13 @@ std::string creditLine(const creditTable& table, std::string_view name);
 std::string creditLine(std::string_view name);
 
 // The illustration in its frame with caption and credit, centred in the margin
-// [0, xLimit] (side ≤ 0) or [w − xLimit, w] (side > 0) around yCentre; nothing
-// when the picture is missing or the margin is too narrow.
+// [0, xLimit] (side ≤ 0) or [w − xLimit, w] (side > 0) around yCentre, its top
+// below top; nothing when the picture is missing or the margin is too narrow.
+// Caption and credit stay on the frame's paper, never smaller than minText.
 void drawPicture(painter& p, std::string_view name, std::string_view caption, int side, float w, float h, float u,
-                 float xLimit, float yCentre);
+                 float xLimit, float yCentre, float top, float minText);
 // The same with the picture and its credit line given.
 void drawFramedPicture(painter& p, sprite& pic, std::string_view caption, std::string_view credit, int side, float w,
-                       float h, float u, float xLimit, float yCentre);
+                       float h, float u, float xLimit, float yCentre, float top, float minText);
 
 }  // namespace kalmeo

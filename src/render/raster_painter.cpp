@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "render/contrast.hpp"
+#include "render/scrim.hpp"
 #include "render/sprite.hpp"
 #include "render/text_layout.hpp"
 
@@ -140,6 +140,25 @@ inline void splitPosition(int v64, int& pixel, int& quarter) {
     }
     pixel = p;
     quarter = q;
+}
+
+// Calls f with each glyph's coverage and its top-left pixel, as a line is drawn
+// from the pen position x on the baseline (1/64 pixel).
+template <class F>
+void forEachGlyph(fontFace& face, std::string_view line, int x, int baseline, F&& f) {
+    int py = 0, qy = 0;
+    splitPosition(baseline, py, qy);
+    int pen = x, prev = -1;
+    for (std::size_t i = 0; i < line.size();) {
+        const int g = face.glyphIndex(nextCodepoint(line, i));
+        if (prev >= 0) pen += face.kerning(prev, g);
+        prev = g;
+        int px = 0, qx = 0;
+        splitPosition(pen, px, qx);
+        pen += face.advance(g);
+        const glyphBitmap& b = face.bitmap(g, qx, qy);
+        f(b, px + b.left, py + b.top);
+    }
 }
 
 }  // namespace
@@ -289,49 +308,71 @@ float rasterPainter::text(std::string_view s, fontRole role, float size, std::ui
     if (!fonts) return 0;
     fontFace& face = fonts->face(role, size);
     const placedText placed = placeText(face, s, rc, flags);
-    if (overlaps(placed.ink, clip))
-        for (const placedLine& line : placed.lines) {
-            if (flags & textPlate) plate(colour, line.x, line.baseline - face.ascent(), line.width, face.lineHeight());
-            drawLine(face, line.text, line.x, line.baseline, colour);
-        }
+    if (!overlaps(placed.ink, clip)) return placed.height;
+    if (flags & textScrim) textScrimUnder(face, placed, colour);
+    for (const placedLine& line : placed.lines) drawLine(face, line.text, line.x, line.baseline, colour);
     return placed.height;
 }
 
-// The plate's colour, and the contrast it aims at: above the 4.5:1 that small text
-// needs, since the glyphs' own surroundings may be a little lighter than the mean.
-constexpr std::uint32_t plateColour = 0x0A0C1A;
-constexpr float plateContrast = 5.2f;
+// The contrast a text's scrim aims at: above the 4.5:1 that small text needs,
+// since the glyphs' own surroundings may be a little lighter than what it measured.
+constexpr float textScrimContrast = 5.0f;
 
-void rasterPainter::plate(std::uint32_t textColour, int x, int top, int width, int height) {
-    // The box of the line, half a line wider on each side, in whole pixels (lengths in 1/64 pixel).
-    const int pad = height / 2;
-    const int x0 = std::max(0, (x - pad) >> 6), x1 = std::min(img.width, (x + width + pad + 63) >> 6);
-    const int y0 = std::max(0, top >> 6), y1 = std::min(img.height, (top + height + 63) >> 6);
-    if (x0 >= x1 || y0 >= y1) return;
-    // The mean colour behind the line; the pixels are premultiplied, so a
-    // translucent one counts as laid over black.
-    double sum[3] = {0, 0, 0};
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* p = img.row(y) + 4 * x0;
-        for (int xx = x0; xx < x1; ++xx, p += 4)
-            for (int c = 0; c < 3; ++c) sum[c] += p[c];
-    }
-    const double n = 255.0 * (x1 - x0) * (y1 - y0);
-    srgb behind{static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n)};
-    if (bgr) std::swap(behind.r, behind.b);
-    // The lightest plate, in sixteenths, that gives the text its contrast.
-    const srgb text = rgbOf(textColour), dark = rgbOf(plateColour);
-    const float textAlpha = static_cast<float>(textColour >> 24) / 255;
-    int k = 0;
-    for (; k < 15; ++k) {
-        const srgb under = mix(dark, behind, static_cast<float>(k) / 16);
-        if (contrastRatio(mix(text, under, textAlpha), under) >= plateContrast) break;
-    }
-    if (k == 0) return;
-    const std::uint32_t alpha = static_cast<std::uint32_t>(k * 255 / 16);
-    const float h = static_cast<float>(height) / 64, cy = static_cast<float>(top) / 64 + h / 2;
-    const float left = static_cast<float>(x) / 64, right = static_cast<float>(x + width) / 64;
-    line(alpha << 24 | plateColour, h, left, cy, right, cy);
+void rasterPainter::textScrimUnder(fontFace& face, const placedText& placed, std::uint32_t colour) {
+    const pixelBox box = intersect(placed.ink, {0, 0, img.width, img.height});
+    if (box.empty()) return;
+    const float opacity = scrimOpacity(img, bgr, box, colour, textScrimContrast);
+    if (opacity <= 0) return;
+    // The glyphs' coverage over the box, grown and feathered.
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    std::vector<float> mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0.0f);
+    for (const placedLine& line : placed.lines)
+        forEachGlyph(face, line.text, line.x, line.baseline, [&](const glyphBitmap& b, int gx, int gy) {
+            for (int y = std::max(gy, box.y0); y < std::min(gy + b.height, box.y1); ++y)
+                for (int x = std::max(gx, box.x0); x < std::min(gx + b.width, box.x1); ++x) {
+                    float& m = mask[static_cast<std::size_t>(y - box.y0) * static_cast<std::size_t>(w) +
+                                    static_cast<std::size_t>(x - box.x0)];
+                    m = std::max(m, static_cast<float>(b.coverage[static_cast<std::size_t>(y - gy) *
+                                                                     static_cast<std::size_t>(b.width) +
+                                                                 static_cast<std::size_t>(x - gx)]) /
+                                        255);
+                }
+        });
+    spreadMask(mask, w, h, textScrimSpread(static_cast<float>(face.lineHeight()) / 64));
+    darken(img, bgr, box, clip, mask, opacity);
+}
+
+void rasterPainter::scrim(std::uint32_t ink, float contrast, rectF rc, float width) {
+    const float cx = rc.X + rc.W / 2, cy = rc.Y + rc.H / 2, radius = rc.W / 2, hw = width / 2;
+    // Full over the shape, fading out beyond it over a feather that grows with it.
+    const float feather = shapeScrimFeather(radius, width);
+    const float outer = radius + hw + feather, reach = radius + hw;
+    const pixelBox whole{0, 0, img.width, img.height};
+    const pixelBox box = intersect({static_cast<int>(std::floor(cx - outer)), static_cast<int>(std::floor(cy - outer)),
+                                    static_cast<int>(std::ceil(cx + outer)) + 1,
+                                    static_cast<int>(std::ceil(cy + outer)) + 1},
+                                   whole);
+    if (box.empty()) return;
+    // Measured where the ink goes.
+    const pixelBox core = intersect({static_cast<int>(std::floor(cx - reach)), static_cast<int>(std::floor(cy - reach)),
+                                     static_cast<int>(std::ceil(cx + reach)), static_cast<int>(std::ceil(cy + reach))},
+                                    whole);
+    const float opacity = scrimOpacity(img, bgr, core, ink, contrast);
+    if (opacity <= 0) return;
+    const float inner = width > 0 ? std::max(0.0f, radius - hw) : 0;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    std::vector<float> mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = static_cast<float>(box.x0 + x) + 0.5f - cx, dy = static_cast<float>(box.y0 + y) + 0.5f - cy;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            // How far outside the shape, in feathers, then a smooth fall from 1 to 0.
+            const float out = std::max({0.0f, d - reach, width > 0 ? inner - d : 0.0f}) / feather;
+            const float t = std::clamp(1 - out, 0.0f, 1.0f);
+            mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                t * t * (3 - 2 * t);
+        }
+    darken(img, bgr, box, clip, mask, opacity);
 }
 
 float rasterPainter::measure(std::string_view s, fontRole role, float size, float width) {
@@ -344,18 +385,7 @@ float rasterPainter::measure(std::string_view s, fontRole role, float size, floa
 void rasterPainter::drawLine(fontFace& face, std::string_view line, int x, int baseline, std::uint32_t colour) {
     const premul src = premultiply(colour, bgr);
     if (src.a == 0) return;
-    int py = 0, qy = 0;
-    splitPosition(baseline, py, qy);
-    int pen = x, prev = -1;
-    for (std::size_t i = 0; i < line.size();) {
-        int g = face.glyphIndex(nextCodepoint(line, i));
-        if (prev >= 0) pen += face.kerning(prev, g);
-        prev = g;
-        int px = 0, qx = 0;
-        splitPosition(pen, px, qx);
-        pen += face.advance(g);
-        const glyphBitmap& b = face.bitmap(g, qx, qy);
-        const int gx = px + b.left, gy = py + b.top;
+    forEachGlyph(face, line, x, baseline, [&](const glyphBitmap& b, int gx, int gy) {
         const int xa = std::max({0, gx, clip.x0}), xb = std::min({img.width, gx + b.width, clip.x1});
         const int ya = std::max({0, gy, clip.y0}), yb = std::min({img.height, gy + b.height, clip.y1});
         for (int y = ya; y < yb; ++y) {
@@ -366,7 +396,7 @@ void rasterPainter::drawLine(fontFace& face, std::string_view line, int x, int b
                     blendRun(row + 4 * xx, 1, k == 255 ? src.packed : scaleBytes(src.packed, k),
                              k == 255 ? src.a : div255(src.a * k));
         }
-    }
+    });
 }
 
 void rasterPainter::frame(const std::function<void(painter&)>& draw) { changed = last.draw(*this, draw); }

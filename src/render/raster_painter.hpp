@@ -11,6 +11,7 @@
 #include "render/rasterizer.hpp"
 #include "render/retained_frame.hpp"
 #include "render/sky.hpp"
+#include "render/text_layout.hpp"
 
 namespace kalmeo {
 
@@ -40,6 +41,7 @@ public:
     bool backdrop(const backdropSource* source, float day, float left, float right) override;
     float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rect, int flags) override;
     float measure(std::string_view s, fontRole role, float size, float width) override;
+    void scrim(std::uint32_t ink, float contrast, rectF rect, float width) override;
     // Redraws only the pixels where the frame differs from the last one drawn here.
     void frame(const std::function<void(painter&)>& draw) override;
 
@@ -49,7 +51,7 @@ public:
 
 private:
     void drawLine(fontFace& face, std::string_view line, int x, int baseline, std::uint32_t colour);
-    void plate(std::uint32_t textColour, int x, int top, int width, int height);
+    void textScrimUnder(fontFace& face, const placedText& placed, std::uint32_t colour);
 };
 
 // Points of a circular arc, clockwise on screen for a positive sweep; a full

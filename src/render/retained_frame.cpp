@@ -6,6 +6,7 @@
 
 #include "render/backdrop.hpp"
 #include "render/raster_painter.hpp"
+#include "render/scrim.hpp"
 #include "render/text_layout.hpp"
 
 namespace kalmeo {
@@ -91,6 +92,12 @@ public:
     float measure(std::string_view s, fontRole role, float size, float width) override {
         return target_.measure(s, role, size, width);
     }
+    void scrim(std::uint32_t ink, float contrast, rectF rc, float width) override {
+        // Its feather reaches beyond the shape.
+        const float f = shapeScrimFeather(rc.W / 2, width);
+        add({.op = drawOp::kind::scrim, .colour = ink, .width = width, .r = rc, .a = contrast},
+            roundInk({rc.X - f, rc.Y - f, rc.W + 2 * f, rc.H + 2 * f}, width / 2));
+    }
     float text(std::string_view s, fontRole role, float size, std::uint32_t colour, rectF rc, int flags) override {
         if (!target_.fonts) return 0;
         const placedText placed = placeText(target_.fonts->face(role, size), s, rc, flags);
@@ -121,6 +128,7 @@ void replay(rasterPainter& p, drawOp& op) {
         case drawOp::kind::sky: p.sky(op.a, op.b); break;
         case drawOp::kind::backdrop: p.backdrop(op.source, op.a, op.r.X, op.r.W); break;
         case drawOp::kind::text: p.text(op.text, op.role, op.width, op.colour, op.r, op.flags); break;
+        case drawOp::kind::scrim: p.scrim(op.colour, op.a, op.r, op.width); break;
     }
 }
 
@@ -184,6 +192,15 @@ std::vector<pixelBox> mergeBoxes(const std::vector<pixelBox>& boxes, pixelBox wh
     return out;
 }
 
+// Whether a box reaches the disc a shape's scrim darkens: outside it, in the
+// corners of its square, the scrim writes nothing whatever it measured.
+bool touchesScrim(const drawOp& op, pixelBox b) {
+    const double cx = static_cast<double>(op.r.X) + op.r.W / 2.0, cy = static_cast<double>(op.r.Y) + op.r.H / 2.0;
+    const double reach = op.r.W / 2.0 + op.width / 2.0 + shapeScrimFeather(op.r.W / 2, op.width) + 1;
+    const double dx = std::max({b.x0 - cx, 0.0, cx - b.x1}), dy = std::max({b.y0 - cy, 0.0, cy - b.y1});
+    return dx * dx + dy * dy < reach * reach;
+}
+
 }  // namespace
 
 bool drawOp::sameAs(const drawOp& o) const {
@@ -203,13 +220,15 @@ std::vector<pixelBox> retainedFrame::draw(rasterPainter& target, const std::func
                              surface_.height == img.height && surface_.stride == img.stride;
     std::vector<pixelBox> damage =
         sameSurface ? mergeBoxes(changedBoxes(prev_, cur_), whole) : std::vector<pixelBox>{whole};
-    // A text's plate follows the pixels behind the whole line: a box that touches
-    // it grows to take it all in, so the plate sees them redrawn as a whole frame would.
+    // A scrim follows the pixels behind its whole text or shape: a box that touches
+    // it grows to take it all in, so the scrim sees them redrawn as a whole frame would.
     for (bool grown = true; grown;) {
         grown = false;
         for (pixelBox& box : damage)
             for (const drawOp& op : cur_)
-                if ((op.flags & textPlate) && op.op == drawOp::kind::text && overlaps(op.ink, box) &&
+                if (((op.flags & textScrim && op.op == drawOp::kind::text) ||
+                     (op.op == drawOp::kind::scrim && touchesScrim(op, box))) &&
+                    overlaps(op.ink, box) &&
                     !(op.ink.x0 >= box.x0 && op.ink.y0 >= box.y0 && op.ink.x1 <= box.x1 && op.ink.y1 <= box.y1)) {
                     box = intersect(unite(box, op.ink), whole);
                     grown = true;

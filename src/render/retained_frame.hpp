@@ -16,12 +16,12 @@ class rasterPainter;
 
 // One painter operation with its arguments and the pixels it may write.
 struct drawOp {
-    enum class kind : std::uint8_t { arc, disc, ellipse, image, line, rect, sky, backdrop, text };
+    enum class kind : std::uint8_t { arc, disc, ellipse, image, line, rect, sky, backdrop, text, scrim };
     kind op = kind::rect;
-    std::uint32_t colour = 0;  // the tint of an image
+    std::uint32_t colour = 0;  // the tint of an image, the ink of a scrim
     float width = 0;           // stroke width; text size
     rectF r;                   // the shape's box; a line's ends x1, y1, x2, y2; a backdrop's left and right in X and W
-    float a = 0, b = 0;        // arc start and sweep; sky or backdrop day and glow place
+    float a = 0, b = 0;        // arc start and sweep; sky or backdrop day and glow place; scrim contrast
     sprite* pic = nullptr;
     const backdropSource* source = nullptr;
     std::string text;

@@ -12,7 +12,7 @@ float shadowedText::text(std::string_view str, fontRole role, float size, std::u
         rectF r = rc;
         r.X += o[0] * s;
         r.Y += o[1] * s;
-        wrapped.text(str, role, size, shadow, r, flags & ~textPlate);  // one plate, under the text itself
+        wrapped.text(str, role, size, shadow, r, flags & ~textScrim);  // one scrim, under the text itself
     }
     return wrapped.text(str, role, size, colour, rc, flags);
 }

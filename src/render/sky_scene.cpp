@@ -23,10 +23,12 @@ pcgDxsm breakGenerator(instant start, std::uint64_t seed) {
     return pcgDxsm(static_cast<std::uint64_t>(start.nanos()), seed);
 }
 
+float moonVisibility(float day) { return 1 - smoothstep(std::clamp((day - 0.45f) / 0.45f, 0.0f, 1.0f)); }
+
 void drawMoon(painter& p, float scale, float day, const skyPlacement& at) {
     sprite* moon = loadSprite("assets/ciel/lune.png");
     if (!moon || !(at.moonR > 12 * scale)) return;
-    const float visibility = 1 - smoothstep(std::clamp((day - 0.45f) / 0.45f, 0.0f, 1.0f));
+    const float visibility = moonVisibility(day);
     if (visibility <= 0.02f) return;
     // Sixteen steps of fading, so the sprite caches see few distinct tints.
     const std::uint32_t tint = 17 * static_cast<std::uint32_t>(std::lround(15 * visibility)) << 24 | 0xFFFFFF;
@@ -35,9 +37,15 @@ void drawMoon(painter& p, float scale, float day, const skyPlacement& at) {
     p.image(*moon, around(at.moonX, at.moonY, at.moonR), tint);
 }
 
+// The sun shows while its centre is above the bottom edge: at night it has set,
+// and a sliver of it (or its cloud) on the bottom edge would read as a stain.
+bool sunShows(float height, float scale, const skyPlacement& at) {
+    return at.sunR > 12 * scale && at.sunY < height;
+}
+
 void drawSunSprite(painter& p, float height, float scale, const skyPlacement& at) {
     sprite* sun = loadSprite("assets/ciel/soleil.png");
-    if (!sun || !(at.sunR > 12 * scale) || !(height > at.sunY - at.sunR)) return;
+    if (!sun || !sunShows(height, scale, at)) return;
     p.image(*sun, around(at.sunX, at.sunY, at.sunR), noTint);
 }
 
@@ -61,6 +69,14 @@ skyPlacement placeSky(float width, float height, float scale, float centreX, flo
     at.sunY = low + (0.17f * H - low) * smoothstep(std::clamp(day, 0.0f, 1.0f));
     at.cloudFloor = ringTop - 64 * s;
     return at;
+}
+
+float skyKeepBelow(const skyPlacement& at, int side, float height, float scale, float day) {
+    if (side <= 0) {
+        if (!(at.moonR > 12 * scale) || moonVisibility(day) <= 0.02f) return 0;
+        return at.moonY + moonHaloReach * at.moonR;
+    }
+    return sunShows(height, scale, at) ? at.sunY + at.sunR : 0;
 }
 
 void drawStars(painter& p, instant start, instant now, float width, float height, float scale,
@@ -92,8 +108,9 @@ void drawStars(painter& p, instant start, instant now, float width, float height
 void drawSkyElements(painter& p, instant start, instant now, float width, float height, float scale,
                      float day, const skyPlacement& place) {
     drawMoon(p, scale, day, place);
-    drawSunSprite(p, height, scale, place);
+    // The sun stands in front of every cloud: a cloud drifting over it would dim it to a grey disc.
     drawClouds(p, start, now, width, height, scale, day, place);
+    drawSunSprite(p, height, scale, place);
 }
 
 void drawClouds(painter& p, instant start, instant now, float width, float height, float scale, float day,
@@ -124,7 +141,7 @@ void drawClouds(painter& p, instant start, instant now, float width, float heigh
         p.image(*cloud, {static_cast<float>(x - cw), y, cw, cw * aspect}, tint);
     }
 
-    if (!(place.sunR > 12 * s)) return;
+    if (!sunShows(H, s, place)) return;
     const float F = std::round(2.3f * place.sunR);
     const double phi = 2 * std::numbers::pi * rng.nextDouble();
     const float x = static_cast<float>(std::sin(phi + 0.035 * t) * 1.1 * place.sunR + place.sunX - 0.5 * F);

@@ -23,12 +23,18 @@ struct skyPlacement {
 skyPlacement placeSky(float width, float height, float scale, float centreX, float halfColumn, float ringTop,
                       float day);
 
+// The lowest point of what the sky shows high in a side margin (side ≤ 0: the
+// moon with its halo, else the sun), 0 when nothing shows there: a picture in that
+// margin keeps below it.
+float skyKeepBelow(const skyPlacement& at, int side, float height, float scale, float day);
+
 // Twinkling stars, the same field in every frame of the break that began at
 // start (its seed); none near the ring.
 void drawStars(painter& p, instant start, instant now, float width, float height, float scale,
                float centreX, float ringCentreY, float ringRadius, float day);
 
-// Moon, then sun, then clouds.
+// Moon, then clouds, then the sun in front of them; the sun and its own cloud
+// only while the sun is up.
 void drawSkyElements(painter& p, instant start, instant now, float width, float height, float scale,
                      float day, const skyPlacement& place);
 void drawClouds(painter& p, instant start, instant now, float width, float height, float scale, float day,

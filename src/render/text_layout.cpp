@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "render/scrim.hpp"
+
 namespace kalmeo {
 
 char32_t nextCodepoint(std::string_view s, std::size_t& i) {
@@ -51,6 +53,44 @@ bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 int measureText(fontFace& face, std::string_view text) { return measure(face, text).width; }
 
+namespace {
+
+// Where a word too wide for its line may be broken: after one of these first
+// (the no-break space too: words it joins part only when they cannot fit together).
+bool isBreakMark(char32_t c) { return c == U'/' || c == U'-' || c == U'_' || c == U'.' || c == U'\u00A0'; }
+
+// Cuts a word wider than maxWidth into pieces that each fit (one character at
+// least): after the last "/", "-", "_" or "." that fits when that fills a fair
+// part of the line, else between the last two characters that fit. No hyphen is added.
+std::vector<std::string_view> breakWord(fontFace& face, std::string_view word, int maxWidth) {
+    std::vector<std::string_view> pieces;
+    while (!word.empty()) {
+        std::size_t i = 0, fits = 0, mark = 0;
+        int width = 0, prev = -1, markWidth = 0;
+        while (i < word.size()) {
+            std::size_t next = i;
+            const char32_t c = nextCodepoint(word, next);
+            const int g = face.glyphIndex(c);
+            const int w = width + (prev >= 0 ? face.kerning(prev, g) : 0) + face.advance(g);
+            if (w > maxWidth && fits > 0) break;
+            width = w;
+            prev = g;
+            i = fits = next;
+            if (isBreakMark(c) && i < word.size()) mark = i, markWidth = width;
+        }
+        if (fits == word.size()) {
+            pieces.push_back(word);
+            break;
+        }
+        const std::size_t cut = mark > 0 && markWidth * 5 >= maxWidth * 2 ? mark : fits;
+        pieces.push_back(word.substr(0, cut));
+        word.remove_prefix(cut);
+    }
+    return pieces;
+}
+
+}  // namespace
+
 std::vector<std::string> wrapText(fontFace& face, std::string_view text, int maxWidth) {
     std::vector<std::string> lines;
     std::string line;
@@ -66,6 +106,16 @@ std::vector<std::string> wrapText(fontFace& face, std::string_view text, int max
         if (i == start) break;
         std::string_view word = text.substr(start, i - start);
         measured w = measure(face, word);
+        if (w.width > maxWidth) {
+            // Too wide for any line: it starts a line of its own and is broken,
+            // its last piece beginning the line that follows.
+            if (!line.empty()) lines.push_back(std::move(line));
+            auto pieces = breakWord(face, word, maxWidth);
+            for (std::size_t k = 0; k + 1 < pieces.size(); ++k) lines.emplace_back(pieces[k]);
+            word = pieces.back();
+            w = measure(face, word);
+            line.clear();
+        }
         if (line.empty()) {
             line = word;
             lineM = w;
@@ -112,12 +162,12 @@ placedText placeText(fontFace& face, std::string_view text, rectF rc, int flags)
             out.ink = unite(out.ink, {pixel(x, false) + reach.x0 - 1, pixel(baseline, false) + reach.y0 - 1,
                                       pixel(x + std::max(width, 0), true) + reach.x1 + 1,
                                       pixel(baseline, true) + reach.y1 + 1});
-            if (flags & textPlate) {
-                // The plate: the line's height, half of it more on each side.
-                const int lineTop = top + i * lineHeight, pad = lineHeight / 2;
-                out.ink = unite(out.ink, {pixel(x - pad, false) - 1, pixel(lineTop, false) - 1,
-                                          pixel(x + std::max(width, 0) + pad, true) + 1,
-                                          pixel(lineTop + lineHeight, true) + 1});
+            if (flags & textScrim) {
+                // The scrim: the glyphs' reach, grown and feathered.
+                const int r = textScrimSpread(static_cast<float>(lineHeight) / 64).reach() + 1;
+                out.ink = unite(out.ink, {pixel(x, false) + reach.x0 - r, pixel(baseline, false) + reach.y0 - r,
+                                          pixel(x + std::max(width, 0), true) + reach.x1 + r,
+                                          pixel(baseline, true) + reach.y1 + r});
             }
         }
         out.lines.push_back({std::move(lines[static_cast<std::size_t>(i)]), x, width, baseline});

@@ -16,12 +16,14 @@ int measureText(fontFace& face, std::string_view text);
 
 // Words are separated by runs of spaces, tabs and line feeds (the no-break space
 // belongs to its words); lines are filled greedily. A word wider than maxWidth
-// stands alone; there is always at least one line.
+// starts a line and is broken so that every line fits (after a "/", "-", "_" or
+// "." by preference, else between characters, without a hyphen); a line holds
+// one character at least. There is always at least one line.
 std::vector<std::string> wrapText(fontFace& face, std::string_view text, int maxWidth);
 
 // A wrapped text placed in a rectangle as the painters draw it (lengths in 1/64
 // pixel): each line's pen start, width and baseline, the height of the block, and
-// the pixels its glyphs (and with textPlate, their plates) may reach.
+// the pixels its glyphs (and with textScrim, their scrim) may reach.
 struct placedLine {
     std::string text;
     int x = 0;

@@ -8,6 +8,8 @@ namespace kalmeo {
 
 // Two no-break spaces, a middle dot and two no-break spaces: between items of one line.
 inline constexpr std::string_view separator = "\u00A0\u00A0\u00B7\u00A0\u00A0";
+// The same between letter-spaced labels: the dot gets a spaced word's gap on each side.
+inline constexpr std::string_view spacedSeparator = "\u00A0\u00A0\u00A0 \u00B7\u00A0\u00A0\u00A0 ";
 
 // " :", " ;", " ?" and " !" get a no-break space instead of the plain one, so that
 // wrapping never leaves the mark alone at the start of a line.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "render/canvas.hpp"
 #include "render/fonts.hpp"
 #include "render/recording_painter.hpp"
+#include "render/frame.hpp"
+#include "render/pictures.hpp"
+#include "render/text_layout.hpp"
 #include "render/typography.hpp"
 
 namespace kalmeo {
@@ -29,16 +33,24 @@ class boxPainter : public test::recordingPainter {
 public:
     test::canvas ruler{1, 1, &overlayFonts()};
     std::vector<rectF> boxes;  // one per recorded call; texts as measured
+    std::vector<std::vector<rectF>> lines;  // one per recorded call: each text line's own extent
 
     float measure(std::string_view s, fontRole role, float size, float width) override {
         return ruler.p.measure(s, role, size, width);
     }
     float text(std::string_view s, fontRole role, float size, std::uint32_t c, rectF r, int flags) override {
         recordingPainter::text(s, role, size, c, r, flags);
-        const float h = measure(s, role, size, r.W);
+        fontFace& face = overlayFonts().face(role, size);
+        const placedText placed = placeText(face, s, r, flags & ~textScrim);
+        const float h = placed.height;
         const float y = (flags & textMiddle) ? r.Y + (r.H - h) / 2 : r.Y;
         boxes.resize(calls.size() - 1);
         boxes.push_back({r.X, y, r.W, h});
+        lines.resize(calls.size() - 1);
+        lines.emplace_back();
+        for (const placedLine& l : placed.lines)
+            lines.back().push_back({static_cast<float>(l.x) / 64, static_cast<float>(l.baseline - face.ascent()) / 64,
+                                    static_cast<float>(l.width) / 64, static_cast<float>(face.lineHeight()) / 64});
         return h;
     }
     // The measured boxes of the texts drawn in this colour and face.
@@ -76,6 +88,55 @@ struct screenCase {
 };
 const screenCase screens[] = {{1920, 1080, 1}, {1920, 1080, 1.5f}, {1366, 768, 1.25f}, {1280, 720, 1},
                               {1024, 768, 1},  {800, 600, 1},      {1080, 1920, 1},    {3840, 2160, 2}};
+
+// Every text no smaller than 12 pixels at the DPI scale, and each of its lines
+// inside its box and on the screen.
+void expectTextsFit(const boxPainter& p, const screenCase& sc) {
+    const float eps = 0.5f;
+    for (std::size_t i = 0; i < p.calls.size(); ++i) {
+        const test::paintCall& c = p.calls[i];
+        if (c.op != "text") continue;
+        EXPECT_GE(c.width, minTextSize * sc.d - 0.01f) << "trop petit : " << c.text;
+        for (rectF l : p.lines[i]) {
+            EXPECT_TRUE(l.X >= c.r.X - eps && l.X + l.W <= c.r.X + c.r.W + eps)
+                << "ligne hors de sa boîte : " << describe(l) << " dans " << describe(c.r) << " : " << c.text;
+            EXPECT_TRUE(l.X >= -eps && l.X + l.W <= sc.w + eps && l.Y >= -eps && l.Y + l.H <= sc.h + eps)
+                << "ligne hors de l'écran : " << describe(l) << " : " << c.text;
+        }
+    }
+}
+
+// The lines' own extents of the texts drawn in this colour and face.
+std::vector<rectF> lineBoxes(const boxPainter& p, std::uint32_t colour, fontRole role) {
+    std::vector<rectF> out;
+    for (std::size_t i = 0; i < p.calls.size(); ++i)
+        if (p.calls[i].op == "text" && p.calls[i].colour == colour && p.calls[i].role == role)
+            out.insert(out.end(), p.lines[i].begin(), p.lines[i].end());
+    return out;
+}
+
+// The illustration's frame, found by its paper in a side margin (left of e or right of w − e).
+std::optional<rectF> pictureFrame(const boxPainter& p, float w, float e, float u) {
+    const float k = 0.26f * 0.62f * u;
+    for (const auto& c : p.calls)
+        if (c.op == "rect" && c.colour == framePaper && (c.r.X + c.r.W <= e || c.r.X >= w - e))
+            return rectF{c.r.X - 110 * k, c.r.Y - 118 * k, c.r.W + 221 * k, c.r.H + 244 * k};
+    return std::nullopt;
+}
+
+// Caption and credit stand on the frame's paper, inside its moulding.
+void expectCaptionOnPaper(const boxPainter& p, rectF frame, float u) {
+    const float k = 0.26f * 0.62f * u;
+    const rectF paper{frame.X + 160 * k, frame.Y + 157 * k, frame.W - 320 * k, frame.H - 157 * k - 162 * k};
+    int inside = 0;
+    for (const auto& [colour, role] : {std::pair{colourQuestion, fontMedium}, std::pair{colourExplain, fontSemiBold}})
+        for (rectF l : lineBoxes(p, colour, role))
+            if (intersects(l, frame)) {
+                expectInside(l, paper, "légende ou crédit sur le papier");
+                ++inside;
+            }
+    EXPECT_GE(inside, 2) << "a caption and a credit";
+}
 
 std::vector<const Question*> allQuestions() {
     std::vector<const Question*> all;
@@ -169,7 +230,7 @@ TEST_F(BreakScreenFit, QuizBoxesNeverMeetOnAnyScreen) {
             ASSERT_EQ(rows.size(), b.quiz->cur->choices.size());
             expectInside(rows.back(), content, "dernière réponse dans le cadre");
             const auto choiceTexts = p.textBoxes(0xFF262A3C, fontRegular);
-            const auto greyTexts = p.textBoxes(0xFFA5AAB8, fontRegular);
+            const auto greyTexts = p.textBoxes(colourGreyChoice, fontRegular);
             EXPECT_EQ(choiceTexts.size() + greyTexts.size(), rows.size());
             for (const auto& list : {choiceTexts, greyTexts})
                 for (rectF c : list) {
@@ -199,6 +260,7 @@ TEST_F(BreakScreenFit, QuizBoxesNeverMeetOnAnyScreen) {
             }
             EXPECT_GE(L.quiz.s, 0.7f);
             EXPECT_GE(U, 0.7f * u);
+            expectTextsFit(p, sc);
         }
     }
 }
@@ -222,6 +284,7 @@ TEST_F(BreakScreenFit, CardsEndAboveTheHintsOnAnyScreen) {
             const instant t = t0 + 60s;
             const breakLayout L = layoutBreak(p, b, t, sc.w, sc.h, sc.d);
             drawBreak(p, b, t, true, sc.w, sc.h, sc.d);
+            expectTextsFit(p, sc);
             const auto body = p.textBoxes(colourCardText, fontMedium);
             ASSERT_EQ(body.size(), 1u);
             std::vector<rectF> boxes = body;
@@ -238,12 +301,123 @@ TEST_F(BreakScreenFit, CardsEndAboveTheHintsOnAnyScreen) {
             for (const auto& c : p.calls)
                 if (c.op == "text" && c.colour == colourCardText) drawn = &c;
             ASSERT_NE(drawn, nullptr);
-            EXPECT_GE(drawn->width, 18 * L.u - 0.01f);
+            const float smallest = std::max(18 * L.u, minTextSize * sc.d);
+            EXPECT_GE(drawn->width, smallest - 0.01f);
             if (drawn->text != full) {
                 EXPECT_TRUE(drawn->text.ends_with("…")) << drawn->text;
-                EXPECT_FLOAT_EQ(drawn->width, 18 * L.u);
+                EXPECT_FLOAT_EQ(drawn->width, smallest);
             }
         }
+    }
+}
+
+// The picture whose caption, or whose credit line, is the longest of the content.
+const picture* longestPicture(bool byCredit) {
+    const picture* best = nullptr;
+    std::size_t bestLength = 0;
+    for (const auto& [text, pic] : pictures()) {
+        if (!hasPictureFile(pic)) continue;
+        const std::size_t n = byCredit ? creditLine(pic.name).size() : pic.caption.size();
+        if (n > bestLength) best = &pic, bestLength = n;
+    }
+    return best;
+}
+
+// A text of the content that shows this picture.
+std::string textShowing(const picture& pic) {
+    for (const auto& [text, p] : pictures())
+        if (p.name == pic.name) return text;
+    return {};
+}
+
+struct pictureCase {
+    const char* name;
+    bool byCredit;
+    bool quiz;     // the picture comes with an answer, else with the card
+    bool daytime;  // by day the picture shares its margin with the sun, at night with the moon
+};
+
+TEST_F(BreakScreenFit, LongestCaptionAndCreditStayOnThePaperOnAnyScreen) {
+    for (const pictureCase& pc : {pictureCase{"légende la plus longue, carte, nuit", false, false, false},
+                                  pictureCase{"légende la plus longue, réponse, jour", false, true, true},
+                                  pictureCase{"crédit le plus long, carte, jour", true, false, true},
+                                  pictureCase{"crédit le plus long, réponse, nuit", true, true, false}}) {
+        const picture* pic = longestPicture(pc.byCredit);
+        ASSERT_NE(pic, nullptr);
+        const std::string text = textShowing(*pic);
+        for (const screenCase& sc : screens) {
+            SCOPED_TRACE(::testing::Message() << pc.name << " (" << pic->name << ") à " << sc.w << "x" << sc.h << " @"
+                                              << sc.d);
+            breakState b = newBreakState(t0, 5min, Card{pc.quiz ? "proverbes" : "savoir", pc.quiz ? "Qui va lentement va loin." : text, ""});
+            b.canSnooze = true;
+            b.daytime = pc.daytime;
+            b.character = true;
+            // The character on the sun's side by day, on the moon's at night: the picture takes the other.
+            b.stagePlan = {{t0, pc.daytime ? -1 : 1, 0.5f}};
+            instant t = t0 + 60s;
+            if (pc.quiz) {
+                const Question q{"culture", text, {"Oui", "Non"}, "Parce que.", ""};
+                b.startQuiz("pause", [q] { return std::optional<Question>(q); });
+                t = t0 + 4s;
+                while (!b.quiz->asking()) b.step(t += 100ms, true);
+                ASSERT_TRUE(b.answer(b.quiz->cur->answer, t));
+                t += 4s;  // past the cheer
+            }
+            ASSERT_TRUE(b.shownPicture(t));
+            boxPainter p;
+            const breakLayout L = layoutBreak(p, b, t, sc.w, sc.h, sc.d);
+            drawBreak(p, b, t, true, sc.w, sc.h, sc.d);
+            expectTextsFit(p, sc);
+            const auto frame = pictureFrame(p, sc.w, L.e, L.u);
+            if (sc.w == 1920 && sc.d == 1) ASSERT_TRUE(frame) << "a large screen shows the picture";
+            if (!frame) continue;
+            expectCaptionOnPaper(p, *frame, L.u);
+            EXPECT_TRUE(frame->X >= 0 && frame->Y >= 0 && frame->X + frame->W <= sc.w && frame->Y + frame->H <= sc.h)
+                << describe(*frame);
+            // Nothing of the centre meets the picture's frame.
+            if (L.quizOn) expectApart(*frame, {L.frameX, L.frameY, L.frameW, L.frameH}, "image et quiz");
+            for (const auto& [colour, role] : {std::pair{colourCardText, fontMedium}, std::pair{colourHint, fontSemiBold},
+                                               std::pair{colourDayLabel, fontSemiBold}})
+                for (rectF l : lineBoxes(p, colour, role))
+                    if (!intersects(l, {L.frameX, L.frameY, L.frameW, L.frameH})) expectApart(*frame, l, "image et texte");
+        }
+    }
+}
+
+TEST_F(BreakScreenFit, UnbrokenWordsStayInsideTheirBoxesOnAnyScreen) {
+    const std::string word(120, 'A');
+    const std::string link = "https://intranet.example.com/rh/2026/rapport-annuel-2026-version-finale-corrigee.pdf";
+    for (const screenCase& sc : screens) {
+        SCOPED_TRACE(::testing::Message() << sc.w << "x" << sc.h << " @" << sc.d);
+        for (bool quiz : {false, true})
+            for (bool answered : {false, true}) {
+                if (answered && !quiz) continue;
+                SCOPED_TRACE(quiz ? (answered ? "quiz répondu" : "quiz") : "carte");
+                breakState b = newBreakState(t0, 5min, Card{"perso", "Pense à relire " + link + " et " + word, word});
+                b.canSnooze = true;
+                b.daytime = false;
+                instant t = t0 + 60s;
+                if (quiz) {
+                    const Question q{"culture", "Que veut dire " + word + " ?", {word, "Rien " + link}, word + " " + link, ""};
+                    b.startQuiz("pause", [q] { return std::optional<Question>(q); });
+                    t = t0 + 4s;
+                    while (!b.quiz->asking()) b.step(t += 100ms, true);
+                    if (answered) {
+                        ASSERT_TRUE(b.answer((b.quiz->cur->answer + 1) % 2, t));
+                    }
+                    t += 500ms;
+                }
+                boxPainter p;
+                const breakLayout L = layoutBreak(p, b, t, sc.w, sc.h, sc.d);
+                ASSERT_EQ(L.quizOn, quiz);
+                drawBreak(p, b, t, true, sc.w, sc.h, sc.d);
+                expectTextsFit(p, sc);
+                if (quiz) {
+                    EXPECT_LE(L.frameY + L.frameH, sc.h - 128 * L.u + 0.01f);
+                }
+                // The word is drawn, broken over lines, not dropped.
+                EXPECT_TRUE(p.hasTextContaining(std::string(20, 'A')));
+            }
     }
 }
 

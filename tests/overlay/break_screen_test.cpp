@@ -20,6 +20,7 @@ using test::recordingPainter;
 
 const instant t0 = utcInstant(2026, 5, 4, 10, 0, 0);
 const std::string sep(separator);
+const std::string wordSep(spacedSeparator);
 const std::string nb = "\u00A0";
 
 breakState cardBreak(Card card = {"proverbes", "Qui va lentement va loin.", "Proverbe"}) {
@@ -98,11 +99,11 @@ TEST(BreakScreen, CardLayoutFigures) {
         EXPECT_FLOAT_EQ(ring->r.Y, c.cy - c.r);
         EXPECT_FLOAT_EQ(ring->r.W, 2 * c.r);
         EXPECT_FLOAT_EQ(ring->width, 2 * c.u);
-        EXPECT_EQ(ring->colour, 0x1CFFFFFFu);
+        EXPECT_EQ(ring->colour, colourTrack);
         const paintCall* title = p.textCall("P A U S E");
         ASSERT_NE(title, nullptr);
         EXPECT_FLOAT_EQ(title->r.Y, c.cy - c.r - 54 * c.u);
-        EXPECT_FLOAT_EQ(title->width, 12 * c.u);
+        EXPECT_FLOAT_EQ(title->width, std::max(12 * c.u, 12 * c.d));  // never under 12 px at scale 1
         const paintCall* digits = p.textCall("4:00");
         ASSERT_NE(digits, nullptr);
         EXPECT_FLOAT_EQ(digits->width, 74 * c.u);
@@ -136,13 +137,13 @@ TEST(BreakScreen, QuizLayoutFigures) {
 
     // Three lines of code: code block 84, choices from 70 + 84 + 48, rows of 36 with gaps of 7.
     breakState coded = quizBreak("pause", 4, "a = 1\nb = 2\nprint(a + b)");
-    const quizMetrics m = quizLayout(ruler, *coded.quiz, 760, 1, 1e9f);
+    const quizMetrics m = quizLayout(ruler, *coded.quiz, 760, 1, 1e9f, 0);
     EXPECT_FLOAT_EQ(m.codeH, 84);
     EXPECT_FLOAT_EQ(m.choicesTop, 202);
     EXPECT_FLOAT_EQ(m.rowH, 36);
     EXPECT_FLOAT_EQ(m.gap, 7);
     EXPECT_FLOAT_EQ(m.height, 202 + 4 * 36 + 3 * 7);
-    EXPECT_FLOAT_EQ(quizLayout(ruler, *quizBreak("pause", 2).quiz, 760, 2, 1e9f).height, 2 * (128 + 2 * 40 + 8));
+    EXPECT_FLOAT_EQ(quizLayout(ruler, *quizBreak("pause", 2).quiz, 760, 2, 1e9f, 0).height, 2 * (128 + 2 * 40 + 8));
 
     // A tall quiz on a short screen keeps the title 10 u from the top.
     breakState tall = quizBreak("pause", 4, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
@@ -238,8 +239,8 @@ TEST(BreakScreen, HintLinesInOrder) {
     EXPECT_FLOAT_EQ(keyLine->r.Y, 1080 - 92 * u);
     EXPECT_FLOAT_EQ(answer->r.Y, 1080 - 92 * u - 24 * u);
     EXPECT_EQ(keyLine->colour, 0xFF948FB2u);
-    EXPECT_EQ(keyLine->flags, textMiddle | textPlate);
-    EXPECT_FLOAT_EQ(keyLine->width, 13 * u);
+    EXPECT_EQ(keyLine->flags, textMiddle | textScrim);
+    EXPECT_FLOAT_EQ(keyLine->width, 12 * 1.5f);  // 13 u would fall under 12 px at scale 1.5
 
     // By day, the texts on the sky turn nearly white.
     q.daytime = true;
@@ -301,7 +302,7 @@ TEST(BreakScreen, QuizHeadlines) {
         EXPECT_EQ(v.headline, c.headline);
         const shownQuestion& q = *b.quiz->cur;
         if (c.right) {
-            EXPECT_EQ(v.colour, 0xFF2E8B57u);
+            EXPECT_EQ(v.colour, colourRight);
             EXPECT_EQ(v.body, q.Explain);
         } else {
             EXPECT_EQ(v.colour, 0xFF20243Au);
@@ -313,14 +314,14 @@ TEST(BreakScreen, QuizHeadlines) {
 TEST(BreakScreen, QuizHeaderAndFeedbackDrawing) {
     breakState b = quizBreak("pause");
     const instant t = play(b, "jfj");
-    const std::string header = "Q U I Z" + sep + spaced(themeShortLabel("culture")) + sep + "2 / 3";
+    const std::string header = "Q U I Z" + wordSep + spaced(themeShortLabel("culture")) + wordSep + "2 / 3";
     EXPECT_EQ(quizHeader(*b.quiz), header);
 
     recordingPainter p;
     drawBreak(p, b, t + 1s, true, 1920, 1080, 1);
     const paintCall* h = p.textCall(header);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->colour, 0xFFA36A12u);
+    EXPECT_EQ(h->colour, colourQuizHeader);
     const breakLayout L = layoutBreak(ruler, b, t + 1s, 1920, 1080, 1);
     EXPECT_FLOAT_EQ(h->r.Y, L.frameY + L.padTop);
     EXPECT_FLOAT_EQ(h->r.X, L.colLeft);
@@ -344,12 +345,12 @@ TEST(BreakScreen, QuizHeaderAndFeedbackDrawing) {
     // A running challenge shows no score; a lost one does.
     breakState running = quizBreak("passer");
     play(running, "jf");
-    EXPECT_EQ(quizHeader(*running.quiz), "Q U I Z" + sep + spaced(themeShortLabel("culture")));
+    EXPECT_EQ(quizHeader(*running.quiz), "Q U I Z" + wordSep + spaced(themeShortLabel("culture")));
     breakState lost = quizBreak("passer");
     play(lost, "fff");
-    EXPECT_TRUE(quizHeader(*lost.quiz).ends_with(sep + "0 / 3"));
+    EXPECT_TRUE(quizHeader(*lost.quiz).ends_with(wordSep + "0 / 3"));
     // No score before the first answer.
-    EXPECT_EQ(quizHeader(*quizBreak("pause").quiz), "Q U I Z" + sep + spaced(themeShortLabel("culture")));
+    EXPECT_EQ(quizHeader(*quizBreak("pause").quiz), "Q U I Z" + wordSep + spaced(themeShortLabel("culture")));
 }
 
 TEST(BreakScreen, HardQuestionsSayDifficile) {
@@ -363,7 +364,8 @@ TEST(BreakScreen, HardQuestionsSayDifficile) {
     breakState b = cardBreak();
     const Question copy = *hard;
     b.startQuiz("pause", [copy] { return std::optional<Question>(copy); });
-    EXPECT_EQ(quizHeader(*b.quiz), "Q U I Z" + sep + spaced(themeShortLabel(copy.Theme)) + sep + "D I F F I C I L E");
+    EXPECT_EQ(quizHeader(*b.quiz),
+              "Q U I Z" + wordSep + spaced(themeShortLabel(copy.Theme)) + wordSep + "D I F F I C I L E");
 }
 
 TEST(BreakScreen, ChallengeDots) {
@@ -379,8 +381,8 @@ TEST(BreakScreen, ChallengeDots) {
     };
     // One win: the outermost left dot; two errors: the two innermost right dots.
     const std::vector<dot> expected = {{500 - 41 - 72, 0xFFE9B872}, {500 + 41, 0xFFE0806B},
-                                       {500 - 41 - 36, 0x24FFFFFF}, {500 + 41 + 36, 0xFFE0806B},
-                                       {500 - 41, 0x24FFFFFF},      {500 + 41 + 72, 0x24FFFFFF}};
+                                       {500 - 41 - 36, colourDotOff}, {500 + 41 + 36, 0xFFE0806B},
+                                       {500 - 41, colourDotOff},      {500 + 41 + 72, colourDotOff}};
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_FLOAT_EQ(dots[i].r.X + dots[i].r.W / 2, expected[i].x) << i;
         EXPECT_FLOAT_EQ(dots[i].r.Y + dots[i].r.H / 2, 100) << i;
@@ -421,7 +423,7 @@ TEST(BreakScreen, LevelLineWithStreak) {
 
 TEST(BreakScreen, CardTexts) {
     recordingPainter p;
-    drawCard(p, "citations", "Qui suis-je ? Personne : un souffle !", "Anonyme", 1920, 960, 596, 380, 1, 952, skyInkFor(0));
+    drawCard(p, "citations", "Qui suis-je ? Personne : un souffle !", "Anonyme", 1920, 960, 596, 380, 1, 952, skyInkFor(0), 0);
     const paintCall* heading = p.textCall("C I T A T I O N");
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->colour, 0xD0E9B872u);
@@ -432,19 +434,19 @@ TEST(BreakScreen, CardTexts) {
     EXPECT_FLOAT_EQ(text->r.X, 580);
     EXPECT_FLOAT_EQ(text->r.W, 760);
     EXPECT_FLOAT_EQ(text->r.Y, 626);
-    EXPECT_EQ(text->flags, textPlate);
+    EXPECT_EQ(text->flags, textScrim);
     const paintCall* source = p.textCall("Anonyme");
     ASSERT_NE(source, nullptr);
     EXPECT_FLOAT_EQ(source->r.Y, 626 + 1.4f * 28 + 14);
     EXPECT_EQ(source->role, fontItalic);
 
     recordingPainter fete;
-    drawCard(fete, "fete", "Bonne fête !", "", 1920, 960, 596, 380, 1, 952, skyInkFor(0));
+    drawCard(fete, "fete", "Bonne fête !", "", 1920, 960, 596, 380, 1, 952, skyInkFor(0), 0);
     EXPECT_NE(fete.textCall(spaced("Fête nationale")), nullptr);
     EXPECT_EQ(fete.of("text").size(), 2u);  // no source line
 
     recordingPainter unknown;
-    drawCard(unknown, "inconnue", "Texte", "", 1920, 960, 596, 380, 1, 952, skyInkFor(0));
+    drawCard(unknown, "inconnue", "Texte", "", 1920, 960, 596, 380, 1, 952, skyInkFor(0), 0);
     ASSERT_EQ(unknown.of("text").size(), 1u);
     EXPECT_EQ(unknown.calls[0].text, "Texte");
 }
@@ -470,7 +472,7 @@ TEST(BreakScreen, EscapeBarAndEmergencyLine) {
         for (const auto& l : p.of("line"))
             if (l.r.Y == 1080 - 54) bar.push_back(l);
         ASSERT_EQ(bar.size(), 2u);
-        EXPECT_EQ(bar[0].colour, 0x1CFFFFFFu);
+        EXPECT_EQ(bar[0].colour, colourTrack);
         EXPECT_FLOAT_EQ(bar[0].r.X, 900);
         EXPECT_FLOAT_EQ(bar[0].r.W, 1020);  // x2 of the track
         EXPECT_EQ(bar[1].colour, 0xFFE9B872u);
@@ -506,7 +508,7 @@ TEST(BreakScreen, CheerBannerReplacesTheHeader) {
     b.quiz->cheer = {"Niveau 2 atteint !", t};
     recordingPainter p;
     const float x = 100, y = 50, wq = 600;
-    drawQuiz(p, *b.quiz, t + 1s, x, y, wq, quizLayout(ruler, *b.quiz, wq, 1, 1e9f), 1);
+    drawQuiz(p, *b.quiz, t + 1s, x, y, wq, quizLayout(ruler, *b.quiz, wq, 1, 1e9f, 0), 1);
     const paintCall* banner = p.textCall(typoSpacer("Niveau 2 atteint !"));
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->colour, 0xFF1A1430u);
@@ -519,22 +521,29 @@ TEST(BreakScreen, CheerBannerReplacesTheHeader) {
     EXPECT_FALSE(p.hasTextContaining("Q U I Z"));
     // Six seconds later the header is back.
     recordingPainter after;
-    drawQuiz(after, *b.quiz, t + 6s, x, y, wq, quizLayout(ruler, *b.quiz, wq, 1, 1e9f), 1);
+    drawQuiz(after, *b.quiz, t + 6s, x, y, wq, quizLayout(ruler, *b.quiz, wq, 1, 1e9f, 0), 1);
     EXPECT_TRUE(after.hasTextContaining("Q U I Z"));
 }
 
 TEST(BreakScreen, CodeBlockKeepsIndentation) {
     breakState b = quizBreak("pause", 4, "if x:\n    print(x)");
     recordingPainter p;
-    drawQuiz(p, *b.quiz, t0 + 5s, 0, 0, 800, quizLayout(ruler, *b.quiz, 800, 1, 1e9f), 1);
+    drawQuiz(p, *b.quiz, t0 + 5s, 0, 0, 800, quizLayout(ruler, *b.quiz, 800, 1, 1e9f, 0), 1);
     const paintCall* second = p.textCall(nb + nb + nb + nb + "print(x)");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->role, fontMono);
     EXPECT_EQ(second->flags, textMiddle | textLeft);
     EXPECT_FLOAT_EQ(second->r.Y, 28 + 42 + 12 + 20);
-    const auto pill = p.of("line").front();
-    EXPECT_EQ(pill.colour, 0xFF1F2335u);
-    EXPECT_FLOAT_EQ(pill.width, 64);  // 2 lines × 20 + 24
+    // A rectangle with corners rounded by 10 u: its lines start 30 u in, clear of them.
+    const auto block = p.of("rect").front();
+    EXPECT_EQ(block.colour, 0xFF1F2335u);
+    EXPECT_FLOAT_EQ(block.r.Y, 28 + 42);
+    EXPECT_FLOAT_EQ(block.r.H, 64);  // 2 lines × 20 + 24
+    EXPECT_FLOAT_EQ(block.r.X, 10);
+    const auto corner = p.of("line").front();
+    EXPECT_EQ(corner.colour, 0xFF1F2335u);
+    EXPECT_FLOAT_EQ(corner.width, 20);
+    EXPECT_GE(second->r.X, corner.r.X + corner.width / 2 + 10);
 }
 
 TEST(BreakScreen, ShownPictureFollowsTheQuiz) {

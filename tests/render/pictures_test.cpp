@@ -65,7 +65,7 @@ TEST(Pictures, FramedPictureInTheMargin) {
     const float fw = 2 * sb + pw, fh = 74 + ph + tb + 10 + bb;
     for (int side : {-1, 1}) {
         recordingPainter p;
-        drawFramedPicture(p, pic, "Un baobab ?", "Jean, CC0", side, w, h, u, xLimit, yCentre);
+        drawFramedPicture(p, pic, "Un baobab ?", "Jean, CC0", side, w, h, u, xLimit, yCentre, 0, 0);
         const float x = (xLimit - fw) / 2 + (side > 0 ? w - xLimit : 0);
         const float y = yCentre - fh / 2;
         const paintCall* shown = nullptr;
@@ -90,10 +90,10 @@ TEST(Pictures, FramedPictureInTheMargin) {
     }
     // The frame stays 16 u inside the screen.
     recordingPainter high;
-    drawFramedPicture(high, pic, "", "", -1, w, h, u, xLimit, 0);
+    drawFramedPicture(high, pic, "", "", -1, w, h, u, xLimit, 0, 0, 0);
     EXPECT_NEAR(high.of("image").back().r.Y, 16 + tb, 1e-3);
     recordingPainter low;
-    drawFramedPicture(low, pic, "", "", -1, w, h, u, xLimit, h);
+    drawFramedPicture(low, pic, "", "", -1, w, h, u, xLimit, h, 0, 0);
     EXPECT_NEAR(low.of("image").back().r.Y, h - fh - 16 + tb, 1e-3);
     // No credit line without a credit.
     EXPECT_EQ(low.of("text").size(), 1u);
@@ -103,7 +103,7 @@ TEST(Pictures, TallPicturesAreLimitedByTheHeight) {
     auto owned = photo(300, 900);
     sprite& pic = *owned;
     recordingPainter p;
-    drawFramedPicture(p, pic, "", "", 1, 1920, 1080, 1, 552, 500);
+    drawFramedPicture(p, pic, "", "", 1, 1920, 1080, 1, 552, 500, 0, 0);
     const float k = 0.26f * 0.62f, tb = 157 * k + 10, bb = 162 * k + 10;
     const float ph = 0.62f * 1080 - 74 - tb - bb;
     const paintCall shown = p.of("image").back();
@@ -118,12 +118,12 @@ TEST(Pictures, NarrowMarginsShowNoPicture) {
     for (auto [xLimit, shown] : std::vector<std::pair<float, bool>>{{2 * sb + 24 + 149, false},
                                                                      {2 * sb + 24 + 151, true}}) {
         recordingPainter p;
-        drawFramedPicture(p, pic, "Légende", "", -1, 1920, 1080, 1, xLimit, 500);
+        drawFramedPicture(p, pic, "Légende", "", -1, 1920, 1080, 1, xLimit, 500, 0, 0);
         EXPECT_EQ(!p.calls.empty(), shown) << xLimit;
     }
     // A missing illustration draws nothing.
     recordingPainter none;
-    drawPicture(none, "aucune-image-de-ce-nom", "Légende", 1, 1920, 1080, 1, 552, 500);
+    drawPicture(none, "aucune-image-de-ce-nom", "Légende", 1, 1920, 1080, 1, 552, 500, 0, 0);
     EXPECT_TRUE(none.calls.empty());
 }
 
@@ -132,7 +132,7 @@ TEST(Pictures, NoShadowsInsideTheFrame) {
     sprite& pic = *owned;
     recordingPainter inner;
     shadowedText shadowed(inner, 1);
-    drawFramedPicture(shadowed, pic, "Légende", "Auteur, CC0", 1, 1920, 1080, 1, 552, 500);
+    drawFramedPicture(shadowed, pic, "Légende", "Auteur, CC0", 1, 1920, 1080, 1, 552, 500, 0, 0);
     EXPECT_EQ(inner.of("text").size(), 2u);  // no shadow copies
 }
 

@@ -10,7 +10,7 @@
 namespace kalmeo::test {
 
 struct paintCall {
-    std::string op;  // "arc", "disc", "ellipse", "image", "line", "rect", "sky", "text"
+    std::string op;  // "arc", "disc", "ellipse", "image", "line", "rect", "sky", "text", "scrim"
     std::uint32_t colour = 0;  // the tint for image
     rectF r;                   // for line: x1, y1, x2, y2
     float width = 0;           // stroke width; text size
@@ -55,6 +55,10 @@ public:
         return heightOf(s, size);
     }
     float measure(std::string_view s, fontRole, float size, float) override { return heightOf(s, size); }
+    // A scrim records its ink, its contrast in start and its stroke width.
+    void scrim(std::uint32_t ink, float contrast, rectF r, float w) override {
+        calls.push_back({.op = "scrim", .colour = ink, .r = r, .width = w, .start = contrast});
+    }
     float heightOf(std::string_view s, float size) const {
         float lines = 1;
         for (char ch : s) lines += ch == '\n';

@@ -403,14 +403,18 @@ TEST(Sky, MoonSunAndHalo) {
     EXPECT_EQ(images[1].pic, moon);
     EXPECT_EQ(images[1].colour, 0xFFFFFFFFu);
     EXPECT_NEAR(images[1].r.W, 2 * night.moonR, 1e-3);
-    // The sun still peeks above the bottom edge at night.
-    EXPECT_EQ(images[2].pic, sun);
-    EXPECT_NEAR(images[2].r.Y, 1080 + 0.85f * 91.8f - 91.8f, 1e-3);
+    // At night the sun has set: neither it nor its cloud shows on the bottom edge.
+    for (const auto& c : images) {
+        EXPECT_NE(c.pic, sun);
+        EXPECT_LT(c.r.Y, 0.5f * 1080) << "nothing of the sky stands on the bottom edge";
+    }
 
-    // By day: no moon; at dusk the moon fades in sixteen steps.
+    // By day: no moon, and the sun in front of every cloud.
     recordingPainter day;
     drawSkyElements(day, b.start, t0 + 5s, 1920, 1080, 1, 1, placeSky(1920, 1080, 1, 960, 380, 312, 1));
-    EXPECT_EQ(day.of("image")[0].pic, sun);
+    ASSERT_EQ(day.of("image").size(), 4u);
+    EXPECT_EQ(day.of("image").back().pic, sun);
+    // At dusk the moon fades in sixteen steps.
     recordingPainter dusk;
     drawSkyElements(dusk, b.start, t0 + 5s, 1920, 1080, 1, 0.5625f, placeSky(1920, 1080, 1, 960, 380, 312, 0.5625f));
     ASSERT_EQ(dusk.of("image")[1].pic, moon);

@@ -1,6 +1,8 @@
-#include "overlay/text_fit.hpp"
+#include "render/text_fit.hpp"
 
 #include <vector>
+
+#include "render/text_layout.hpp"
 
 namespace kalmeo {
 
@@ -39,7 +41,26 @@ std::string cutToFit(painter& p, std::string_view text, fontRole role, float siz
         if (p.measure(cutAfter(text, ends, mid), role, size, width) <= maxHeight) lo = mid;
         else hi = mid;
     }
-    return cutAfter(text, ends, lo);
+    if (lo == ends.size()) return cutAfter(text, ends, lo);
+    // A word too wide for one line is broken anyway: keep as much of it as fits.
+    const std::size_t wordStart = text.find_first_not_of(" \n\t", lo == 0 ? 0 : ends[lo - 1]);
+    const std::string_view word = text.substr(wordStart, ends[lo] - wordStart);
+    const float oneLine = p.measure("…", role, size, width);
+    if (p.measure(word, role, size, width) <= oneLine) return cutAfter(text, ends, lo);
+    std::vector<std::size_t> inside;  // character boundaries within the word
+    for (std::size_t i = 0; i < word.size();) {
+        nextCodepoint(word, i);
+        if (i < word.size()) inside.push_back(wordStart + i);
+    }
+    auto partial = [&](std::size_t k) { return std::string(text.substr(0, inside[k])) + std::string(ellipsis); };
+    if (inside.empty() || p.measure(partial(0), role, size, width) > maxHeight) return cutAfter(text, ends, lo);
+    std::size_t a = 0, b = inside.size();  // a fits, b does not
+    while (b - a > 1) {
+        const std::size_t mid = (a + b) / 2;
+        if (p.measure(partial(mid), role, size, width) <= maxHeight) a = mid;
+        else b = mid;
+    }
+    return partial(a);
 }
 
 fittedText fitText(painter& p, std::string_view text, fontRole role, float size, float minSize, float width,

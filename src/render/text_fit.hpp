@@ -19,8 +19,9 @@ struct fittedText {
 fittedText fitText(painter& p, std::string_view text, fontRole role, float size, float minSize, float width,
                    float maxHeight);
 
-// The most first words of the text, followed by "…", whose lines fit in maxHeight
-// ("…" alone when not even one word fits); the text itself when it fits whole.
+// The most first words of the text, followed by "…", whose lines fit in maxHeight,
+// and of a word too wide for one line as many characters as fit ("…" alone when
+// nothing fits); the text itself when it fits whole.
 std::string cutToFit(painter& p, std::string_view text, fontRole role, float size, float width, float maxHeight);
 
 }  // namespace kalmeo
