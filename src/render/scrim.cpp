@@ -73,17 +73,21 @@ float scrimOpacity(const pixelView& img, bool bgr, pixelBox box, std::uint32_t i
     const auto& lin = linearTable();
     std::array<int, 256> histogram{};
     std::array<std::uint32_t, 256> colourAt{};
-    for (int y = box.y0; y < box.y1; ++y) {
+    // A few thousand pixels spread over the box tell the light part well enough.
+    const int step = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(box.area()) / 4096)));
+    long long counted = 0;
+    for (int y = box.y0; y < box.y1; y += step) {
         const std::uint8_t* p = img.row(y) + 4 * box.x0;
-        for (int x = box.x0; x < box.x1; ++x, p += 4) {
+        for (int x = box.x0; x < box.x1; x += step, p += 4 * step) {
             const std::uint8_t r = bgr ? p[2] : p[0], g = p[1], b = bgr ? p[0] : p[2];
             const float l = 0.2126f * lin[r] + 0.7152f * lin[g] + 0.0722f * lin[b];
             const auto bin = static_cast<std::size_t>(std::min(255.0f, l * 255));
             ++histogram[bin];
+            ++counted;
             colourAt[bin] = static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
         }
     }
-    const long long limit = box.area() * 9 / 10;
+    const long long limit = counted * 9 / 10;
     long long seen = 0;
     std::size_t bin = 0;
     for (; bin < 255; ++bin) {
