@@ -3,6 +3,7 @@
 // copy in place, and removing everything again.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,16 +13,21 @@
 
 namespace kalmeo {
 
-// The two folders the program owns on this machine.
+// The two folders the program owns on this machine, and the temporary folder
+// where an uninstallation's delayed removal runs and leaves its process id.
 struct installLayout {
     std::filesystem::path dir;      // the install directory
     std::filesystem::path dataDir;  // the data directory
+    std::filesystem::path temp;
     std::filesystem::path exe() const { return dir / "kalmeo.exe"; }
     std::filesystem::path previousExe() const { return dir / "kalmeo.exe.old"; }
+    // The new copy, checked beside the installed one before it takes its name.
+    std::filesystem::path stagedExe() const { return dir / "kalmeo.exe.new"; }
     std::filesystem::path icon() const { return dir / "kalmeo.ico"; }
+    std::filesystem::path pendingRemoval() const { return temp / "kalmeo-suppression.txt"; }
 };
 
-// installDir() and configDir() of this user.
+// installDir(), configDir() and the temporary folder of this user.
 installLayout userLayout();
 
 // This copy runs from the install directory; a packaged app always counts as installed.
@@ -37,30 +43,50 @@ result<void> copyFile(const std::filesystem::path& from, const std::filesystem::
 std::vector<registryValue> uninstallValues(const std::filesystem::path& exe, const std::filesystem::path& icon,
                                            std::optional<std::uintmax_t> exeBytes);
 
+// Closes the running copy of the program and gives the executable it ran,
+// empty when none ran.
+using closeRunningCopy = std::function<std::filesystem::path()>;
+
 // Installs the running copy, or updates the installed one with it; run from
 // the installed copy itself it only refreshes icon, shortcuts, entry and autostart.
-result<void> installApp(integrationPort& sys, const installLayout& where, bool desktop, bool autostart);
+// A transaction: the new copy is made and checked beside the installed one
+// before closeRunning is called, then takes its name by renames; any later
+// failure puts back what was there and starts the closed copy again (silently,
+// as at logon). The replaced executable stays as ".old" for the new copy to delete.
+result<void> installApp(integrationPort& sys, const installLayout& where, bool desktop, bool autostart,
+                        const closeRunningCopy& closeRunning = {});
 
 // Starts the installed copy with "-apres-installation".
 result<void> launchInstalled(integrationPort& sys, const installLayout& where);
 
-// What an uninstallation could not remove, as French phrases ("le dossier …").
+// What an uninstallation leaves: the folders it will not remove, as French
+// phrases ("le dossier …"), and those its delayed removal deletes.
 struct uninstallReport {
     std::vector<std::string> kept;
+    bool program = false;  // the program's files and then its folder, if empty
+    bool data = false;     // the data folder, whole
 };
 
-// Removes the start at logon, the shortcuts and the uninstall entry at once, and
-// has a hidden command interpreter delete the two folders once this process has
-// ended. A folder is deleted only when it is one of the two it computed and its
-// path is absolute and ends in "Kalmeo"; the others are reported as kept.
+// Removes the start at logon, the shortcuts and the uninstall entry at once. A
+// folder is given to the delayed removal only when it is one of the two it
+// computed and its path is absolute and ends in "Kalmeo"; the others are kept.
 uninstallReport uninstallApp(integrationPort& sys, const installLayout& where);
 
-// True when a folder may be handed to "rmdir /s /q": an absolute path whose last
-// element is "Kalmeo", free of characters the command interpreter would expand.
+// Starts the hidden command interpreter that deletes the folders of the report
+// once this process has ended, and notes its process id for a later installation
+// to wait for. Called last, just before the process ends; on failure the folders stay.
+result<void> removeFoldersLater(integrationPort& sys, const installLayout& where, const uninstallReport& report);
+
+// True when a folder may be handed to the command interpreter: an absolute path
+// whose last element is "Kalmeo", free of characters the interpreter would expand.
 bool removableFolder(const std::filesystem::path& dir);
 
-// The command line that waits about two seconds and then deletes the folders.
-std::string delayedRemoval(const std::vector<std::filesystem::path>& dirs);
+// The command line that waits about two seconds, deletes the program's own files
+// and its then empty folder, the data folder, and at last the note of its process id.
+std::string delayedRemoval(const installLayout& where, bool program, bool data);
+
+// How long an installation waits for a pending removal to end.
+inline constexpr duration pendingRemovalWait = std::chrono::seconds(60);
 
 // The farewell shown after uninstalling, with what was kept.
 std::string farewellText(const uninstallReport& report);

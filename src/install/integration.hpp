@@ -1,7 +1,8 @@
 #pragma once
-// What installing and uninstalling need from the system besides plain files:
-// shortcuts, the registry (uninstall entry, start at logon), the shell and
-// starting programs. The Windows backend implements it; tests use a fake.
+// What installing and uninstalling need from the system: copying and renaming
+// the executable, shortcuts, the registry (uninstall entry, start at logon), the
+// shell and processes. The Windows backend implements it; tests use a fake that
+// can make each step fail.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/time.hpp"
 
 namespace kalmeo {
 
@@ -39,10 +41,17 @@ public:
     virtual void setAutostartFor(const std::filesystem::path& exe, bool on) = 0;
     // Tells the shell that icons changed, so that the new ones show at once.
     virtual void refreshShellIcons() = 0;
-    // Starts a program in a working folder without waiting for it; hidden asks
-    // for no window at all.
-    virtual result<void> startDetached(const std::filesystem::path& exe, const std::string& arguments,
-                                       const std::filesystem::path& workingDir, bool hidden) = 0;
+    // Copies the bytes of one file over another.
+    virtual result<void> copyFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Renames a file over another, even while the program in it runs.
+    virtual result<void> moveFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Starts a program in a working folder without waiting for it and gives its
+    // process id; hidden asks for no window at all.
+    virtual result<std::uint32_t> startDetached(const std::filesystem::path& exe, const std::string& arguments,
+                                                const std::filesystem::path& workingDir, bool hidden) = 0;
+    // Waits, at most limit, for the process with that id to end when it runs a
+    // program of that file name ("cmd.exe"); true when no such process runs any more.
+    virtual bool waitForProcess(std::uint32_t id, const std::string& program, duration limit) = 0;
 };
 
 }  // namespace kalmeo

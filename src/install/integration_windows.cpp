@@ -4,10 +4,13 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "base/files.hpp"
 #include "base/text.hpp"
 #include "install/com_call_windows.hpp"
+#include "install/install_ops.hpp"
 
 namespace kalmeo {
 
@@ -151,8 +154,12 @@ void win32Integration::setAutostartFor(const fs::path& exe, bool on) {
 
 void win32Integration::refreshShellIcons() { SHChangeNotify(0x08000000, 0, nullptr, nullptr); }
 
-result<void> win32Integration::startDetached(const fs::path& exe, const std::string& arguments,
-                                             const fs::path& workingDir, bool hidden) {
+result<void> win32Integration::copyFile(const fs::path& from, const fs::path& to) { return kalmeo::copyFile(from, to); }
+
+result<void> win32Integration::moveFile(const fs::path& from, const fs::path& to) { return replaceFile(from, to); }
+
+result<std::uint32_t> win32Integration::startDetached(const fs::path& exe, const std::string& arguments,
+                                                      const fs::path& workingDir, bool hidden) {
     std::wstring command = L"\"" + exe.wstring() + L"\" " + wide(arguments);
     std::wstring folder = workingDir.wstring();
     STARTUPINFOW si{};
@@ -168,7 +175,22 @@ result<void> win32Integration::startDetached(const fs::path& exe, const std::str
                      std::to_string(GetLastError()) + ")"};
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    return {};
+    return static_cast<std::uint32_t>(pi.dwProcessId);
+}
+
+bool win32Integration::waitForProcess(std::uint32_t id, const std::string& program, duration limit) {
+    HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!p) return true;
+    // The id may have been given to another program since.
+    wchar_t image[MAX_PATH];
+    DWORD n = MAX_PATH;
+    bool same = QueryFullProcessImageNameW(p, 0, image, &n) &&
+                _wcsicmp(fs::path(std::wstring(image, n)).filename().c_str(), wide(program).c_str()) == 0;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
+    bool ended = !same || WaitForSingleObject(p, static_cast<DWORD>(std::clamp<std::int64_t>(ms, 0, INFINITE - 1))) ==
+                              WAIT_OBJECT_0;
+    CloseHandle(p);
+    return ended;
 }
 
 }  // namespace kalmeo

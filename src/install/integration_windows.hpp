@@ -17,8 +17,11 @@ public:
     bool autostartEnabled() override;
     void setAutostartFor(const std::filesystem::path& exe, bool on) override;
     void refreshShellIcons() override;
-    result<void> startDetached(const std::filesystem::path& exe, const std::string& arguments,
-                               const std::filesystem::path& workingDir, bool hidden) override;
+    result<void> copyFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    result<void> moveFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    result<std::uint32_t> startDetached(const std::filesystem::path& exe, const std::string& arguments,
+                                        const std::filesystem::path& workingDir, bool hidden) override;
+    bool waitForProcess(std::uint32_t id, const std::string& program, duration limit) override;
 };
 
 // The Run value's data: the executable in double quotes, then " -demarrage".

@@ -3,6 +3,7 @@
 // where the program runs from, installing and removing it, autostart of the
 // installed copy and the default browser.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/result.hpp"
@@ -22,7 +23,11 @@ public:
     virtual bool desktopShortcutExists() = 0;
     virtual std::filesystem::path installedExe() = 0;
     // Installs or updates in place; the error's text is shown as it is.
-    virtual result<void> installApp(bool desktop, bool autostart) = 0;
+    // closeRunning, when given, is called once everything that can be checked
+    // has been, and gives the closed copy's executable, started again if the
+    // installation then fails.
+    virtual result<void> installApp(bool desktop, bool autostart,
+                                    const std::function<std::filesystem::path()>& closeRunning) = 0;
     // Starts the installed copy without waiting for it.
     virtual result<void> launchInstalled() = 0;
     // Removes the installation and the data directory; reports nothing.

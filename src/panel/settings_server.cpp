@@ -220,8 +220,9 @@ void settingsServer::addRoutes() {
             return textResponse(400, badRequestText);
         std::lock_guard lock(mu);
         bool wasInstalled = system_.isInstalled();
-        host_.stopOtherInstance();
-        if (auto done = system_.installApp(desktop, autostart); !done) return textResponse(500, done.message());
+        auto closeOther = [this] { return host_.stopOtherInstance(); };
+        if (auto done = system_.installApp(desktop, autostart, closeOther); !done)
+            return textResponse(500, done.message());
         if (!wasInstalled) {
             if (auto launched = system_.launchInstalled(); !launched) return textResponse(500, launched.message());
             host_.quitSoon();
@@ -237,7 +238,7 @@ void settingsServer::addRoutes() {
             return textResponse(400, badRequestText);
         {
             std::lock_guard lock(mu);
-            if (auto done = system_.installApp(enabled, host_.autostartEnabled()); !done)
+            if (auto done = system_.installApp(enabled, host_.autostartEnabled(), {}); !done)
                 return textResponse(500, done.message());
         }
         return state();

@@ -40,7 +40,11 @@ App::App(platformPorts ports, std::filesystem::path dataDir, updateStore* update
 }
 
 App::~App() {
-    if (updateCheck_.joinable()) updateCheck_.join();
+    // Quitting never waits on the network: a check still asking the site gives up.
+    if (updateCheck_.joinable()) {
+        updates_->abandonCheck();
+        updateCheck_.join();
+    }
 }
 
 void App::start(bool demonstration, bool greet, bool justInstalled) {
@@ -49,6 +53,10 @@ void App::start(bool demonstration, bool greet, bool justInstalled) {
     watcher_.changed();
     bool packaged = ports_.system->packaged();
     bool installed = isInstalled(*ports_.integration, install, packaged);
+    // The executable an update replaced, at every start until it is gone (the
+    // copy that ran from it may have held it a while).
+    std::error_code ec;
+    std::filesystem::remove(install.previousExe(), ec);
     // Keeps the Run value pointing at this executable, unless this copy runs from
     // elsewhere while an installed one exists.
     if (!packaged && autostartEnabled() && (installed || !installExists(install))) setAutostart(true);
@@ -63,8 +71,6 @@ void App::start(bool demonstration, bool greet, bool justInstalled) {
         sched.reschedule(t);
         std::string status = upperFirst(sched.status(t, false));
         if (justInstalled) {
-            std::error_code ec;
-            std::filesystem::remove(install.previousExe(), ec);
             notify("Kalmeo est installé", "Retrouve-le dans le menu Démarrer. " + status + ".");
         } else if (!installed || (greet && sched.cfg.Job.empty())) {
             ports_.system->post(msgOpenSettings);

@@ -95,7 +95,8 @@ public:
     std::string statusText() override;
     void requestTestBreak() override;
     void quitSoon() override;
-    void stopOtherInstance() override {}
+    // This is the running instance: there is no other to close.
+    std::filesystem::path stopOtherInstance() override { return {}; }
 
     std::vector<menuEntry> menuEntries();
     const Break* runningBreak() const { return brk_.get(); }

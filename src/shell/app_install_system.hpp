@@ -19,11 +19,13 @@ public:
     bool installExists() override { return kalmeo::installExists(where_); }
     bool desktopShortcutExists() override;
     std::filesystem::path installedExe() override { return where_.exe(); }
-    result<void> installApp(bool desktop, bool autostart) override {
-        return kalmeo::installApp(sys_, where_, desktop, autostart);
+    result<void> installApp(bool desktop, bool autostart,
+                            const std::function<std::filesystem::path()>& closeRunning) override {
+        return kalmeo::installApp(sys_, where_, desktop, autostart, closeRunning);
     }
     result<void> launchInstalled() override { return kalmeo::launchInstalled(sys_, where_); }
-    void uninstallApp() override { kalmeo::uninstallApp(sys_, where_); }
+    // The process quits a moment later; the removal's later attempts outlast it.
+    void uninstallApp() override { (void)removeFoldersLater(sys_, where_, kalmeo::uninstallApp(sys_, where_)); }
     void setAutostartFor(const std::filesystem::path& exe, bool on) override { sys_.setAutostartFor(exe, on); }
     void openInBrowser(const std::string& url) override { open_(url); }
 

@@ -21,6 +21,8 @@ entryPlan decideEntry(const entryFacts& f, const std::function<bool()>& acquireI
 
     if (acquireInstance()) return plan.action = entryAction::runTray, plan;
     if (o.logonStart) return plan;
+    // Said, rather than handed to an old copy that would not quit.
+    if (o.afterInstall) return plan.action = entryAction::takeOverFailed, plan;
     if (!o.test && !f.installed) return plan.action = entryAction::runSetup, plan;
     plan.action = o.test ? entryAction::askTestBreak : entryAction::askSettings;
     return plan;

@@ -26,6 +26,7 @@ enum class entryAction {
     runSetup,        // the first-run setup window beside the running instance
     askTestBreak,    // the running instance shows a demonstration break
     askSettings,     // the running instance opens its settings
+    takeOverFailed,  // a freshly installed copy found the old one still there
 };
 
 struct entryPlan {

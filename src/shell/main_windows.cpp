@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "install/install_ops.hpp"
 #include "install/integration_windows.hpp"
 #include "render/gdiplus_painter_windows.hpp"
+#include "shell/console_windows.hpp"
 #include "shell/entry.hpp"
 #include "shell/main_window_windows.hpp"
 #include "shell/options.hpp"
@@ -34,24 +34,46 @@ std::vector<std::string> arguments() {
     return out;
 }
 
-// Installs (or updates in place) and starts the installed copy.
+// How long the first start of a freshly installed copy waits for the copy it replaces.
+constexpr auto takeOverLimit = std::chrono::seconds(20);
+
+// Installs (or updates in place) and starts the installed copy. The running copy
+// is closed only once the new one is made and checked, and comes back on failure.
 void installAndLaunch(integrationPort& sys, const installLayout& where, bool desktop, bool autostart,
                       const std::string& failure) {
-    closeRunningInstance();
-    auto done = installApp(sys, where, desktop, autostart);
+    auto done = installApp(sys, where, desktop, autostart, closeRunningInstance);
     if (done) done = launchInstalled(sys, where);
     if (!done) win32::messageBox("Kalmeo", failure + done.message());
+}
+
+void uninstall(integrationPort& sys, const installLayout& where) {
+    closeRunningInstance();
+    uninstallReport report = uninstallApp(sys, where);
+    // The farewell comes first: the removal must not start while this process,
+    // which holds its own executable, still waits for the user.
+    win32::messageBox("Kalmeo", farewellText(report));
+    if (auto started = removeFoldersLater(sys, where, report); !started)
+        win32::messageBox("Kalmeo", "Kalmeo n'a pas pu supprimer ses dossiers (" + started.message() +
+                                        ") : tu peux le faire toi-même.");
+}
+
+// The installed copy could not start because the one it replaces never ended.
+void sayTakeOverFailed(integrationPort& sys) {
+    std::string text = "La nouvelle version de Kalmeo n'a pas pu démarrer : l'ancienne ne s'est pas fermée à temps.";
+    text += sys.autostartEnabled() ? "\n\nElle démarrera à ta prochaine ouverture de session."
+                                   : "\n\nRelance-la depuis le menu Démarrer.";
+    win32::messageBox("Kalmeo", text);
 }
 
 int runTray(const commandLine& o) {
     win32::enableDPIAwareness();
     if (auto started = startGdiplus(); !started) {
-        std::fprintf(stderr, "%s\n", started.message().c_str());
+        printError(started.message() + "\n");
         return 1;
     }
     // Inconsistent built-in content is a fault of this build: it must not run.
     if (auto content = contentReady(); !content) {
-        std::fprintf(stderr, "%s\n", content.message().c_str());
+        printError(content.message() + "\n");
         win32::messageBox("Kalmeo", content.message());
         return 1;
     }
@@ -63,11 +85,11 @@ int runTray(const commandLine& o) {
 int main() {
     parsedCommandLine parsed = parseCommandLine(arguments());
     if (parsed.result == parsedCommandLine::help) {
-        std::fputs(usageText().c_str(), stderr);
+        printError(usageText());
         return 0;
     }
     if (parsed.result == parsedCommandLine::bad) {
-        std::fprintf(stderr, "%s\n%s", parsed.message.c_str(), usageText().c_str());
+        printError(parsed.message + "\n" + usageText());
         return 2;
     }
 
@@ -80,13 +102,8 @@ int main() {
     facts.installed = isInstalled(sys, where, facts.packaged);
     facts.installExists = installExists(where);
     entryPlan plan = decideEntry(facts, [&] {
-        bool owned = acquireSingleInstance();
         // The instance being replaced needs a moment to quit.
-        for (int i = 0; !owned && facts.options.afterInstall && i < 50; ++i) {
-            Sleep(200);
-            owned = acquireSingleInstance();
-        }
-        return owned;
+        return facts.options.afterInstall ? acquireAfterInstall(takeOverLimit) : acquireSingleInstance();
     });
 
     switch (plan.action) {
@@ -99,11 +116,12 @@ int main() {
             installAndLaunch(sys, where, desktop, sys.autostartEnabled(), "Mise à jour impossible : ");
             return 0;
         }
-        case entryAction::uninstall: {
-            closeRunningInstance();
-            win32::messageBox("Kalmeo", farewellText(uninstallApp(sys, where)));
+        case entryAction::uninstall:
+            uninstall(sys, where);
             return 0;
-        }
+        case entryAction::takeOverFailed:
+            sayTakeOverFailed(sys);
+            return 0;
         case entryAction::runSetup:
             runSetup();
             return 0;

@@ -57,7 +57,7 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             value = body.substr(eq + 1);
             hasValue = true;
         }
-        if (name == "h" || name == "help") {
+        if (name == "h" || name == "help" || name == "aide") {
             p.result = parsedCommandLine::help;
             return p;
         }

@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "install/integration_windows.hpp"
@@ -30,6 +29,38 @@ using namespace std::chrono_literals;
 // How long the server keeps answering a page that went to the browser, which
 // cannot tell this process that it was closed.
 constexpr auto browserSession = 1h;
+// The hidden window through which a second start asks for the page again.
+constexpr wchar_t setupClass[] = L"KalmeoSetup";
+constexpr UINT_PTR sessionTimer = 1;
+
+// What the setup window's procedure needs: where the page is, and whether this
+// process shows it in the browser and so runs the message loop itself.
+struct setupState {
+    HWND window = nullptr;
+    std::string url;
+    std::atomic<bool> browser{false};
+    std::atomic<bool> finished{false};
+};
+setupState setup;
+
+LRESULT CALLBACK setupProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case msgOpenSettings:
+            if (auto panel = panelHandle().window()) win32::forceForeground(reinterpret_cast<HWND>(panel));
+            else if (setup.browser) win32::openInBrowser(setup.url);
+            return 0;
+        case WM_TIMER:
+            DestroyWindow(w);
+            return 0;
+        case WM_DESTROY:
+            setup.finished = true;
+            // Only the browser wait runs its own loop; the panel window ends its own.
+            if (setup.browser) PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(w, msg, wp, lp);
+    }
+}
 
 class setupHost final : public settingsHost {
 public:
@@ -46,35 +77,38 @@ public:
         if (HWND main = runningInstance()) PostMessageW(main, msgTestBreak, 0, 0);
     }
     void quitSoon() override {
-        std::thread([this] {
+        std::thread([] {
             std::this_thread::sleep_for(1500ms);
             if (auto w = panelHandle().window()) PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0);
-            std::lock_guard lock(mu_);
-            finished_ = true;
-            done_.notify_all();
+            PostMessageW(setup.window, WM_CLOSE, 0, 0);
         }).detach();
     }
-    void stopOtherInstance() override { closeRunningInstance(); }
-
-    // Waits until an installation or uninstallation asked to quit, or the time passes.
-    void waitUntilFinished(std::chrono::seconds limit) {
-        std::unique_lock lock(mu_);
-        done_.wait_for(lock, limit, [this] { return finished_; });
-        // Let the closing thread finish with this object.
-        lock.unlock();
-        std::this_thread::sleep_for(100ms);
-    }
+    std::filesystem::path stopOtherInstance() override { return closeRunningInstance(); }
 
 private:
     integrationPort& sys_;
-    std::mutex mu_;
-    std::condition_variable done_;
-    bool finished_ = false;
 };
+
+// Another setup page is open: it shows itself again, and this process ends.
+bool handedToOtherSetup() {
+    HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\KalmeoSetupInstance");
+    if (!m || GetLastError() != ERROR_ALREADY_EXISTS) return false;  // the handle stays open for this process
+    CloseHandle(m);
+    // The other may still be starting its server.
+    for (int i = 0; i < 100; ++i) {
+        if (HWND other = FindWindowW(setupClass, nullptr)) {
+            PostMessageW(other, msgOpenSettings, 0, 0);
+            break;
+        }
+        Sleep(100);
+    }
+    return true;
+}
 
 }  // namespace
 
 void runSetup() {
+    if (handedToOtherSetup()) return;
     win32::enableDPIAwareness();
     if (auto started = startGdiplus(); !started) {
         win32::messageBox("Kalmeo", started.message());
@@ -90,12 +124,21 @@ void runSetup() {
         return;
     }
     prepareWebViewEnvironment();
+    setup.url = (*server)->url;
+    win32::registerClass(setupClass, setupProc, nullptr);
+    setup.window = CreateWindowExW(0, setupClass, L"Kalmeo", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
     panelHandle().claimed();
     HICON small = makeIcon(GetSystemMetrics(SM_CXSMICON), drawAppIcon);
     HICON big = makeIcon(48, drawAppIcon);
-    bool inWindow = runPanel({(*server)->url, setupTitle, small, big, configDir()}, panelHandle());
+    bool inWindow = runPanel({setup.url, setupTitle, small, big, configDir()}, panelHandle());
     unloadWebViewRuntime();
-    if (!inWindow) host.waitUntilFinished(std::chrono::duration_cast<std::chrono::seconds>(browserSession));
+    if (!inWindow && !setup.finished) {
+        setup.browser = true;
+        SetTimer(setup.window, sessionTimer, static_cast<UINT>(std::chrono::milliseconds(browserSession).count()),
+                 nullptr);
+        win32::messageLoop();
+    }
     // The server is never stopped: the process ends with it.
     (void)server->release();
 }

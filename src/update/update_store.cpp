@@ -1,6 +1,8 @@
 #include "update/update_store.hpp"
 
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "base/files.hpp"
 #include "base/json_text.hpp"
@@ -190,19 +192,56 @@ void updateStore::checkIfDue(instant now, const Config& c, bool packaged) {
         if (!due) return;
         busy_ = true;
     }
-    std::optional<std::string> latest;
+    // The request runs on a worker of its own, so that a quitting program can
+    // abandon it: the worker then ends alone and its answer is dropped.
+    auto p = std::make_shared<pendingFetch>();
+    {
+        std::lock_guard lock(mu_);
+        pending_ = p;
+    }
     try {
-        latest = fetch_ ? fetch_() : fetchLatestVersion(site_);
-    } catch (...) {
-        latest.reset();
+        std::thread([p, fetch = fetch_, site = site_] {
+            std::optional<std::string> latest;
+            try {
+                latest = fetch ? fetch() : fetchLatestVersion(site);
+            } catch (...) {
+                latest.reset();
+            }
+            std::lock_guard lock(p->mu);
+            p->latest = std::move(latest);
+            p->done = true;
+            p->cv.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        std::lock_guard lock(p->mu);
+        p->done = true;
+    }
+    std::optional<std::string> latest;
+    {
+        std::unique_lock lock(p->mu);
+        p->cv.wait(lock, [&] { return p->done || p->abandoned; });
+        if (!p->abandoned) latest = p->latest;
     }
     std::lock_guard lock(mu_);
     busy_ = false;
+    pending_.reset();
     if (!latest) return;
     updateState s = read();
     s.Checked = now;
     s.Latest = *latest;
     write(s);
+}
+
+void updateStore::abandonCheck() {
+    std::shared_ptr<pendingFetch> p;
+    {
+        std::lock_guard lock(mu_);
+        p = pending_;
+    }
+    if (!p) return;
+    std::lock_guard lock(p->mu);
+    p->abandoned = true;
+    p->cv.notify_all();
 }
 
 std::optional<updateInfo> updateStore::available(const Config& c, bool packaged) {
@@ -226,8 +265,9 @@ std::optional<updateAnnouncement> updateStore::announcement(const Config& c, boo
 }
 
 updateStore& updates() {
-    static updateStore store;
-    return store;
+    // Never destroyed: an abandoned check may still be ending while the process exits.
+    static updateStore* store = new updateStore();
+    return *store;
 }
 
 }  // namespace kalmeo

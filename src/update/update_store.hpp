@@ -1,8 +1,10 @@
 #pragma once
 // Once a day the product web site is asked for its latest version; the answer is
 // kept in "mise-a-jour.json", announced once by a notification and shown in the panel.
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -76,6 +78,9 @@ public:
     // The network is used without holding the store's lock. Nothing happens when the user turned
     // checks off or the program runs as a packaged app.
     void checkIfDue(instant now, const Config& c, bool packaged);
+    // A running check stops waiting for the network at once and changes nothing;
+    // its request ends alone. Quitting never waits for the site.
+    void abandonCheck();
     // The newer version for the panel, if any.
     std::optional<updateInfo> available(const Config& c, bool packaged);
     // The notification of a newer version not announced yet; marks it announced.
@@ -86,8 +91,18 @@ private:
     updateState read() const;
     void write(const updateState& s) const;
 
-    mutable std::mutex mu_;  // guards the file and busy_
+    // One request to the site, shared with its worker.
+    struct pendingFetch {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool done = false;
+        bool abandoned = false;
+        std::optional<std::string> latest;
+    };
+
+    mutable std::mutex mu_;  // guards the file, busy_ and pending_
     bool busy_ = false;      // a check is running
+    std::shared_ptr<pendingFetch> pending_;
     std::filesystem::path file_;
     fetcher fetch_;
     std::string site_;

@@ -26,7 +26,10 @@ public:
     }
     void requestTestBreak() override { ++testBreaks; }
     void quitSoon() override { ++quits; }
-    void stopOtherInstance() override { ++stops; }
+    std::filesystem::path stopOtherInstance() override {
+        ++stops;
+        return {};
+    }
 
     std::mutex mu;
     std::atomic<bool> autostart{false};
@@ -42,10 +45,12 @@ public:
     bool installExists() override { return exists; }
     bool desktopShortcutExists() override { return desktop; }
     std::filesystem::path installedExe() override { return exe; }
-    result<void> installApp(bool d, bool a) override {
+    // A failing installation fails at its checks, before closing anything.
+    result<void> installApp(bool d, bool a, const std::function<std::filesystem::path()>& closeRunning) override {
         std::lock_guard lock(mu);
         installs.push_back({d, a});
         if (!installError.empty()) return error{installError};
+        if (closeRunning) closeRunning();
         return {};
     }
     result<void> launchInstalled() override {

@@ -692,6 +692,7 @@ TEST_F(SettingsServerTest, InstallErrorsAnswer500WithTheirText) {
     EXPECT_EQ(res.status, 500);
     EXPECT_EQ(res.body, "copie de l'application : accès refusé");
     EXPECT_EQ(install.launches.load(), 0);
+    EXPECT_EQ(host.stops.load(), 0) << "closing the other copy is left to the installation, after its checks";
 
     install.installError.clear();
     install.launchError = "lancement impossible";

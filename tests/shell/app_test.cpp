@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 
 #include "base/files.hpp"
@@ -500,8 +503,46 @@ TEST_F(AppTest, StartOpensThePanelGreetsOrAnnouncesTheInstallation) {
         started(r.demonstration, r.greet, r.justInstalled);
         EXPECT_EQ(fake.posted == std::vector<appMessage>{msgOpenSettings}, r.opensPanel) << r.what;
         EXPECT_EQ(fake.notes.empty() ? "" : fake.notes[0].first, std::string(r.noteTitle)) << r.what;
-        EXPECT_EQ(std::filesystem::exists(layout.previousExe()), !r.justInstalled) << r.what;
+        EXPECT_FALSE(std::filesystem::exists(layout.previousExe())) << r.what << ": the replaced executable goes at every start";
     }
+}
+
+// The site never answers: quitting gives the check up instead of waiting for it.
+TEST_F(AppTest, QuittingNeverWaitsForTheUpdateCheck) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool asked = false, answer = false, answered = false;
+    updateStore hanging{dir.path() / "lent.json", [&] {
+                            std::unique_lock lock(m);
+                            asked = true;
+                            cv.notify_all();
+                            cv.wait(lock, [&] { return answer; });
+                            answered = true;
+                            cv.notify_all();
+                            return std::optional<std::string>("1.1.0");
+                        }};
+    app = std::make_unique<App>(fake.ports(), dir.path(), &hanging, [this] { return t; });
+    app->install = layout;
+    app->start(false, false);
+    t += 1s;
+    app->tick();
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return asked; })) << "the check asks the site";
+    }
+    app->quit();
+    auto gone = std::async(std::launch::async, [&] { app.reset(); });
+    bool quick = gone.wait_for(30s) == std::future_status::ready;
+    {
+        std::unique_lock lock(m);
+        answer = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return answered; });
+    }
+    gone.wait();
+    EXPECT_TRUE(quick) << "the application ended while the site still said nothing";
+    EXPECT_EQ(hanging.state().Latest, "") << "the abandoned answer is dropped";
+    EXPECT_FALSE(hanging.checking());
 }
 
 TEST_F(AppTest, InstallationAnnouncementCarriesTheStatus) {

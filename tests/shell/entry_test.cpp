@@ -43,7 +43,7 @@ TEST(Entry, EachModeOnEachKindOfMachine) {
         {"demarrage", installedCopy, true, end},
         {"demarrage", downloaded, true, end},
         {"apres-installation", installedCopy, false, runTray},
-        {"apres-installation", installedCopy, true, askSettings},
+        {"apres-installation", installedCopy, true, takeOverFailed},
         // The installation modes never take the lock.
         {"installer", downloaded, false, install},
         {"installer", downloaded, true, install},

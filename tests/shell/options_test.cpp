@@ -25,6 +25,7 @@ TEST(CommandLine, ArgumentsAfterTheOptionsAreIgnored) {
 TEST(CommandLine, HelpAndErrors) {
     EXPECT_EQ(parseCommandLine({"-h"}).result, parsedCommandLine::help);
     EXPECT_EQ(parseCommandLine({"--help"}).result, parsedCommandLine::help);
+    EXPECT_EQ(parseCommandLine({"-aide"}).result, parsedCommandLine::help);
     for (auto bad : {std::vector<std::string>{"-inconnue"}, {"--test=peut-etre"}, {"---test"}, {"-=1"}}) {
         auto p = parseCommandLine(bad);
         EXPECT_EQ(p.result, parsedCommandLine::bad) << bad[0];

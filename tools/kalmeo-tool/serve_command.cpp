@@ -50,7 +50,10 @@ public:
     }
     void requestTestBreak() override { say("pause d'essai demandée"); }
     void quitSoon() override { say("l'application quitterait maintenant"); }
-    void stopOtherInstance() override { say("une autre instance serait fermée"); }
+    std::filesystem::path stopOtherInstance() override {
+        say("une autre instance serait fermée");
+        return {};
+    }
 
 private:
     std::filesystem::path dir_;
@@ -71,7 +74,8 @@ public:
     bool installExists() override { return kind_ != copyKind::fresh; }
     bool desktopShortcutExists() override { return false; }
     std::filesystem::path installedExe() override { return kalmeo::installedExe(); }
-    result<void> installApp(bool desktop, bool autostart) override {
+    result<void> installApp(bool desktop, bool autostart,
+                            const std::function<std::filesystem::path()>&) override {
         say(std::string("installation demandée (bureau : ") + (desktop ? "oui" : "non") +
             ", démarrage : " + (autostart ? "oui" : "non") + ")");
         return error{"l'outil de développement n'installe rien"};

@@ -1,0 +1,234 @@
+#pragma once
+// What the tests of installing, updating and uninstalling kalmeo.exe share: the
+// user's folders and registry values, processes, windows and message boxes.
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace wineinstall {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr wchar_t runKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t uninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kalmeo";
+
+inline fs::path exeDir() {
+    wchar_t buf[MAX_PATH];
+    GetModuleFileNameW(nullptr, buf, MAX_PATH);
+    return fs::path(buf).parent_path();
+}
+
+inline fs::path knownFolder(const GUID& id) {
+    PWSTR folder = nullptr;
+    fs::path p;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) p = folder;
+    CoTaskMemFree(folder);
+    return p;
+}
+
+inline fs::path localAppData() { return knownFolder(FOLDERID_LocalAppData); }
+inline fs::path installDir() { return localAppData() / L"Programs" / L"Kalmeo"; }
+inline fs::path installedExe() { return installDir() / L"kalmeo.exe"; }
+inline fs::path dataDir() { return knownFolder(FOLDERID_RoamingAppData) / L"Kalmeo"; }
+inline fs::path startMenuLink() { return knownFolder(FOLDERID_Programs) / L"Kalmeo.lnk"; }
+inline fs::path desktopLink() { return knownFolder(FOLDERID_Desktop) / L"Kalmeo.lnk"; }
+inline fs::path scratch() { return fs::temp_directory_path() / L"kalmeo essai é"; }
+
+template <class Pred>
+inline bool waitFor(Pred pred, std::chrono::milliseconds limit, std::chrono::milliseconds step = 100ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(step);
+    }
+    return pred();
+}
+
+// Whether a process of that image name runs in the prefix.
+inline bool processRuns(const wchar_t* image) {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snap, &entry); more && !found; more = Process32NextW(snap, &entry))
+        found = _wcsicmp(entry.szExeFile, image) == 0;
+    CloseHandle(snap);
+    return found;
+}
+
+// The delayed removal of an uninstallation keeps trying for about 20 s: the next
+// test must not install into folders it is still deleting.
+inline void waitForDelayedRemoval() {
+    EXPECT_TRUE(waitFor([] { return !processRuns(L"ping.exe"); }, 60s)) << "the delayed removal ends";
+}
+
+struct process {
+    PROCESS_INFORMATION pi{};
+    bool started = false;
+
+    process(const fs::path& exe, const std::wstring& args, const fs::path& workingDir = {}) {
+        std::wstring cmd = L"\"" + exe.wstring() + L"\" " + args;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        std::wstring dir = workingDir.wstring();
+        started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 dir.empty() ? nullptr : dir.c_str(), &si, &pi);
+    }
+    ~process() {
+        if (!started) return;
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(pi.hProcess, 9);
+            WaitForSingleObject(pi.hProcess, 5000);
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    int waitExit(DWORD ms) {
+        if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        return static_cast<int>(code);
+    }
+};
+
+// The registry value as text, or "<absent>".
+inline std::wstring regString(const wchar_t* key, const wchar_t* name) {
+    wchar_t buf[2048];
+    DWORD bytes = sizeof buf;
+    if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, buf, &bytes) != ERROR_SUCCESS)
+        return L"<absent>";
+    return buf;
+}
+
+inline long regNumber(const wchar_t* key, const wchar_t* name) {
+    DWORD value = 0, bytes = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) != ERROR_SUCCESS)
+        return -1;
+    return static_cast<long>(value);
+}
+
+inline bool keyExists(const wchar_t* key) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+inline void setRegString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr), ERROR_SUCCESS);
+    RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+}
+
+// The target of a shell link, read back through the shell.
+inline std::wstring linkTarget(const fs::path& link) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::wstring out;
+    IShellLinkW* sl = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&sl)))) {
+        IPersistFile* pf = nullptr;
+        if (SUCCEEDED(sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf)))) {
+            if (SUCCEEDED(pf->Load(link.c_str(), STGM_READ))) {
+                wchar_t buf[MAX_PATH] = {};
+                if (SUCCEEDED(sl->GetPath(buf, MAX_PATH, nullptr, 0))) out = buf;
+            }
+            pf->Release();
+        }
+        sl->Release();
+    }
+    CoUninitialize();
+    return out;
+}
+
+inline std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline HWND mainWindow() { return FindWindowW(L"KalmeoMain", nullptr); }
+
+// The image of the process that owns the running instance's main window.
+inline fs::path runningImage() {
+    HWND w = mainWindow();
+    if (!w) return {};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!p) return {};
+    wchar_t buf[MAX_PATH];
+    DWORD n = MAX_PATH;
+    fs::path out;
+    if (QueryFullProcessImageNameW(p, 0, buf, &n)) out = fs::path(std::wstring(buf, n));
+    CloseHandle(p);
+    return out;
+}
+
+inline bool same(const fs::path& a, const fs::path& b) {
+    return !a.empty() && !b.empty() && _wcsicmp(a.lexically_normal().c_str(), b.lexically_normal().c_str()) == 0;
+}
+
+// A message box titled "Kalmeo": its text, then closed with OK.
+inline std::wstring closeMessageBox(std::chrono::milliseconds limit) {
+    HWND box = nullptr;
+    if (!waitFor([&] { return (box = FindWindowW(L"#32770", L"Kalmeo")) != nullptr; }, limit)) return L"<aucune>";
+    std::wstring text;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM lp) -> BOOL {
+            wchar_t cls[32], buf[1024];
+            if (GetClassNameW(child, cls, 32) && _wcsicmp(cls, L"Static") == 0 && GetWindowTextW(child, buf, 1024) > 0)
+                *reinterpret_cast<std::wstring*>(lp) += buf;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return text;
+}
+
+// A copy of the built kalmeo.exe in a folder of its own, with extra bytes at
+// the end to tell versions apart.
+inline fs::path downloadedCopy(const std::wstring& folder, const std::string& tag) {
+    fs::path dir = scratch() / folder;
+    fs::create_directories(dir);
+    fs::path exe = dir / L"kalmeo.exe";
+    std::ofstream out(exe, std::ios::binary | std::ios::trunc);
+    out << bytesOf(exeDir() / L"kalmeo.exe") << tag;
+    return exe;
+}
+
+inline void writeConfig() {
+    fs::create_directories(dataDir());
+    std::ofstream(dataDir() / L"config.json", std::ios::binary)
+        << R"({"intervalle_min_minutes": 60, "intervalle_max_minutes": 60, "metier": "autre"})";
+}
+
+inline void quitRunning() {
+    if (HWND w = mainWindow()) PostMessageW(w, 32772, 0, 0);
+    waitFor([] { return mainWindow() == nullptr; }, 10s);
+}
+
+// Started with "--console": runs kalmeo.exe in a console of its own and writes
+// what it printed there to consoleRecord().
+int consoleChild();
+inline fs::path consoleRecord() { return scratch() / L"console.txt"; }
+
+}  // namespace wineinstall
