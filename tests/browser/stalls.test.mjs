@@ -50,7 +50,7 @@ const stalls = [
     name: 'an answer: not counted while unanswered, then recorded and counted once',
     tab: '#apprendre',
     async during({ page }) {
-      await page.keyboard.press('1');
+      await page.locator('#qarea .answer').first().click();
       await page.getByText(fr("Kalmeo ne répond plus : ta réponse n'est pas encore comptée.")).waitFor({ timeout: 20000 });
       assert.equal(await page.getByRole('button', { name: 'Réessayer' }).isVisible(), true);
       assert.equal(await page.getByText(/Aucune question disponible/).count(), 0);
