@@ -14,6 +14,9 @@ async function openSettings(options = {}) {
   const page = await browser.page(options.viewport);
   await page.goto(server.url + '#reglages');
   await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
+  // The controls exist before the first state arrives: wait until they show it.
+  const length = page.getByRole('spinbutton', { name: 'Durée de la pause', exact: true });
+  await eventually(async () => (await length.inputValue()) !== '', 'the settings drawn from the state');
   return { server, page };
 }
 
