@@ -298,8 +298,8 @@ void settingsServer::addRoutes() {
     });
 
     // The chimes, so that the page can play what the program will play.
-    for (auto [name, which] : {std::pair{"fin", chime::breakEnd}, std::pair{"debut", chime::breakStart}}) {
-        router_.add("GET", p + "/son/" + name + ".wav", 0, [which](const httpRequest&, const routeParams&) {
+    for (const auto& sound : {std::pair{"fin", chime::breakEnd}, std::pair{"debut", chime::breakStart}}) {
+        router_.add("GET", p + "/son/" + sound.first + ".wav", 0, [which = sound.second](const httpRequest&, const routeParams&) {
             return fileResponse(chimeWav(which), "audio/wav");
         });
     }
