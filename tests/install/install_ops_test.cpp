@@ -358,19 +358,21 @@ TEST(RemovableFolder, OnlyAbsoluteKalmeoFolders) {
 }
 
 TEST(DelayedRemoval, DeletesOnlyTheProgramsFilesThenTheFoldersAndTriesAgainLater) {
-    installLayout where{"/p/Programs/Kalmeo", "/p/Roaming/Kalmeo", "/p/Temp"};
-    auto q = [](const char* p) { return "\"" + pathToUtf8(fs::path(p).make_preferred()) + "\""; };
-    std::string program = " & del /f /q " + q("/p/Programs/Kalmeo/kalmeo.exe") + " " +
-                          q("/p/Programs/Kalmeo/kalmeo.exe.old") + " " + q("/p/Programs/Kalmeo/kalmeo.exe.new") +
-                          " " + q("/p/Programs/Kalmeo/kalmeo.ico") + " & rmdir " + q("/p/Programs/Kalmeo");
-    std::string data = " & rmdir /s /q " + q("/p/Roaming/Kalmeo");
+    // Absolute on both systems: a drive letter on Windows, the root elsewhere.
+    fs::path p = fs::temp_directory_path().root_path() / "p";
+    installLayout where{p / "Programs" / "Kalmeo", p / "Roaming" / "Kalmeo", p / "Temp"};
+    auto q = [&](const fs::path& rel) { return "\"" + pathToUtf8((p / rel).make_preferred()) + "\""; };
+    std::string program = " & del /f /q " + q("Programs/Kalmeo/kalmeo.exe") + " " +
+                          q("Programs/Kalmeo/kalmeo.exe.old") + " " + q("Programs/Kalmeo/kalmeo.exe.new") + " " +
+                          q("Programs/Kalmeo/kalmeo.ico") + " & rmdir " + q("Programs/Kalmeo");
+    std::string data = " & rmdir /s /q " + q("Roaming/Kalmeo");
     auto attempts = [](const std::string& deletions) {
         std::string s;
         for (int pings : {3, 4, 6, 11})
             s += (s.empty() ? "" : " & ") + ("ping -n " + std::to_string(pings) + " 127.0.0.1 >nul" + deletions);
         return s;
     };
-    std::string note = " & del /f /q " + q("/p/Temp/kalmeo-suppression.txt");
+    std::string note = " & del /f /q " + q("Temp/kalmeo-suppression.txt");
     EXPECT_EQ(delayedRemoval(where, true, true), "/c \"" + attempts(program + data) + note + "\"");
     EXPECT_EQ(delayedRemoval(where, false, true), "/c \"" + attempts(data) + note + "\"");
     where.temp.clear();
