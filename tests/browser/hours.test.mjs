@@ -89,7 +89,9 @@ test('the switch opens the week; ranges added, typed, removed and copied reach c
     // At most six ranges a day.
     for (let n = 3; n <= 6; n++) await add(page, 'mardi').click();
     await eventually(() => hours(server).mar.length === 6, 'six ranges on tuesday');
-    assert.equal(await add(page, 'mardi').isDisabled(), true);
+    const full = page.getByRole('button', { name: 'Le mardi a 6 plages, le plus possible' });
+    assert.equal(await full.isDisabled(), true);
+    assert.equal(await full.textContent(), '6 plages au plus par jour');
 
     // Off again: the ranges stay in the file for next time.
     await toggle.click();
