@@ -1,10 +1,13 @@
 // The data folder's files, which a user may edit by hand: configuration, progress,
-// question history and update state. Each decodes or is refused, and what a
-// decoded configuration schedules stays in range.
+// question history, update state and the rhythm journal. Each decodes or is
+// refused, what a decoded configuration schedules stays in range, and a decoded
+// journal keeps its days within their bounds.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "journal/journal_file.hpp"
+#include "journal/rhythm_view.hpp"
 #include "quiz/history.hpp"
 #include "quiz/progress.hpp"
 #include "scheduling/config.hpp"
@@ -47,5 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(decodeHistory(historyText(seen)) == seen);
 
     if (auto state = decodeUpdateState(text)) (void)updateStateText(*state);
+
+    Journal journal;
+    if (decodeJournal(text, journal)) {
+        for (const auto& [date, figures] : journal.Days) {
+            DayFigures bounded = figures;
+            bound(bounded);
+            check(bounded == figures);
+        }
+        Journal again;
+        check(decodeJournal(journalText(journal), again) && again.Days == journal.Days);
+        (void)rhythmView(journal, utcInstant(2026, 3, 2, 9), 30);
+    }
     return 0;
 }

@@ -56,10 +56,11 @@ stepResult breakState::step(instant now, bool allowSkip) {
         bool escaped = escDownAt.isSet() && now - escDownAt >= escapeHold(allowSkip);
         bool won = quiz && quiz->skipAt.isSet() && now >= quiz->skipAt;
         bool timeUp = now >= end + farewell;
-        if (escaped) ending = allowSkip ? breakEnding::skipped : breakEnding::emergency;
-        else if (won) ending = breakEnding::quizWon;
-        else if (snoozedAt.isSet()) ending = breakEnding::postponed;
+        // A break whose time is up was taken, whatever key is held at that moment.
+        if (snoozedAt.isSet()) ending = breakEnding::postponed;
         else if (timeUp) ending = breakEnding::timeUp;
+        else if (won) ending = breakEnding::quizWon;
+        else if (escaped) ending = allowSkip ? breakEnding::skipped : breakEnding::emergency;
         if (ending != breakEnding::none) {
             phase = fadingOut;
             phaseStart = now;

@@ -9,6 +9,7 @@
 #include "base/random.hpp"
 #include "base/text.hpp"
 #include "panel/licences_page.hpp"
+#include "panel/rhythm_routes.hpp"
 #include "panel/settings_page.hpp"
 #include "panel/settings_state.hpp"
 #include "render/backdrop_store.hpp"
@@ -309,6 +310,7 @@ void settingsServer::addRoutes() {
     });
 
     learn_->registerRoutes(router_, p);
+    addRhythmRoutes(router_, p, options_.dataDir, [this] { return currentTime(); });
 }
 
 result<std::unique_ptr<settingsServer>> startSettingsServer(settingsHost& host, installSystem& system,

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
+#include "base/dates.hpp"
 #include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "base/text.hpp"
@@ -19,18 +19,7 @@ constexpr std::int64_t hardRightPoints = 20;
 constexpr std::int64_t wrongPoints = 2;
 constexpr std::int64_t challengePoints = 30;
 
-std::string dateText(int y, int m, int d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    return buf;
-}
-
-std::string dayBefore(instant t) {
-    civilTime c = localTime(t);
-    int y, m, d;
-    civilFromDays(daysFromCivil(c.year, c.month, c.day) - 1, y, m, d);
-    return dateText(y, m, d);
-}
+std::string dayBefore(instant t) { return dayText(localDay(t) - 1); }
 
 // Counts stop here: far beyond any learner, and far from the 64-bit limit, so that
 // adding to a hand-edited count never wraps around.
@@ -82,10 +71,7 @@ int levelFor(std::int64_t xp) {
 std::int64_t levelStart(int level) { return 25LL * level * (level - 1); }
 std::int64_t levelNext(int level) { return 25LL * level * (level + 1); }
 
-std::string day(instant t) {
-    civilTime c = localTime(t);
-    return dateText(c.year, c.month, c.day);
-}
+std::string day(instant t) { return dayText(localDay(t)); }
 
 void to_json(ojson& j, const badgeView& v) {
     j = ojson::object();

@@ -84,7 +84,7 @@ tickResult Scheduler::tick(instant now, duration idle) {
     }
     if (idle >= fromMinutes(cfg.BreakMinutes)) {
         reschedule(now);
-        return {};
+        return {.absence = true};
     }
     duration remaining = next - now;
     if (remaining <= 0ns) {

@@ -19,6 +19,7 @@ struct tickResult {
     schedulerAction action = actNothing;
     duration length{0};
     bool demonstration = false;  // the break to start is the demonstration break
+    bool absence = false;        // the user's absence counts as the break of this cycle
     bool operator==(const tickResult&) const = default;
 };
 

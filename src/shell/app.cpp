@@ -1,5 +1,7 @@
 #include "shell/app.hpp"
 
+#include <algorithm>
+
 #include "base/chime.hpp"
 #include "base/text.hpp"
 #include "install/install_paths.hpp"
@@ -16,6 +18,40 @@ constexpr duration demonstrationLength = 12s;
 constexpr duration demonstrationDelay = 3s;
 constexpr duration stillRepaint = 250ms;
 constexpr duration topmostPeriod = 1s;
+// The journal is written from the window thread: another writer holding its file
+// never stalls the program longer than this; what waits is written at a later tick.
+constexpr duration journalWait = 25ms;
+constexpr duration journalWaitAtQuit = 1s;
+
+endedBreak endedBreakOf(const breakState& s, instant t) {
+    endedBreak b;
+    b.start = s.start;
+    instant closing = s.phase == fadingOut ? s.phaseStart : t;
+    b.rested = std::min(closing, s.end) - s.start;
+    switch (s.ending) {
+        case breakEnding::timeUp:
+        case breakEnding::quizWon:
+            b.outcome = breakOutcome::taken;
+            break;
+        case breakEnding::skipped:
+            b.outcome = breakOutcome::skipped;
+            break;
+        case breakEnding::emergency:
+            b.outcome = breakOutcome::emergencyExit;
+            break;
+        case breakEnding::postponed:
+            b.outcome = breakOutcome::postponed;
+            break;
+        case breakEnding::none:
+            b.outcome = breakOutcome::interrupted;
+            break;
+    }
+    if (s.quiz) {
+        b.answers = s.quiz->asked;
+        b.rightAnswers = s.quiz->score;
+    }
+    return b;
+}
 }  // namespace
 
 int answerIndex(int key) {
@@ -30,6 +66,7 @@ App::App(platformPorts ports, std::filesystem::path dataDir, updateStore* update
       dataDir_(std::move(dataDir)),
       clock_(std::move(clock)),
       watcher_(configPath(dataDir_)),
+      rhythm_(journalPath(dataDir_)),
       updates_(updates) {
     install = {installDir(), dataDir_};
     picker.clock = clock_;
@@ -87,7 +124,11 @@ void App::tick() {
     saveQuizRecords();
     if (brk_) return;
     hourlyJobs(t);
-    tickResult r = sched.tick(t, ports_.system->idleTime());
+    duration idle = ports_.system->idleTime();
+    tickResult r = sched.tick(t, idle);
+    rhythm_.observe(t, idle, r.absence);
+    if (r.action == actHold) rhythm_.meetingHold(t);
+    saveRhythm(journalWait);
     switch (r.action) {
         case actWarn: {
             std::string text = "Termine tranquillement ce que tu fais.";
@@ -193,6 +234,7 @@ std::vector<menuEntry> App::menuEntries() {
     if (ports_.system->packaged()) m.push_back({"Lancer au démarrage de Windows…", cmdAutostart});
     else m.push_back({"Lancer au démarrage de Windows", cmdAutostart, false, autostartEnabled()});
     m.push_back({"Apprendre avec Kalmeo…", cmdLearn});
+    m.push_back({"Mon rythme…", cmdRhythm});
     m.push_back({"Réglages…", cmdSettings});
     m.push_back({"", 0, false, false, true});
     m.push_back({"Quitter", cmdQuit});
@@ -210,7 +252,9 @@ void App::showMenu() {
             startBreak(fromMinutes(sched.cfg.BreakMinutes), breakKind::regular, before);
             break;
         case cmdSnooze:
+            if (sched.canSnooze()) rhythm_.postponed(t);
             sched.snooze(t);
+            saveRhythm(journalWait);
             updateTip();
             break;
         case cmdSuspend:
@@ -231,6 +275,9 @@ void App::showMenu() {
         case cmdLearn:
             openPanel("#apprendre");
             break;
+        case cmdRhythm:
+            openPanel("#rythme");
+            break;
         case cmdQuit:
             quit();
             break;
@@ -242,7 +289,10 @@ void App::showMenu() {
 void App::snoozeFromNotification() {
     if (!warnPending || brk_ || !sched.canSnooze()) return;
     warnPending = false;
-    sched.snooze(clock_());
+    instant t = clock_();
+    sched.snooze(t);
+    rhythm_.postponed(t);
+    saveRhythm(journalWait);
     notify("Pause reportée de 5 minutes", upperFirst(currentStatus()) + ".");
     updateTip();
 }
@@ -281,6 +331,7 @@ void App::startBreak(duration length, breakKind kind, windowId previousForegroun
     // Outside the working hours a postponed break would never come back.
     b->state.canSnooze = sched.canSnooze() && kind != breakKind::demonstration && !sched.outsideHours(t) &&
                          !sched.outsideHours(t + length + 5min);
+    b->demonstration = kind == breakKind::demonstration;
     warnPending = false;
     brk_ = std::move(b);
 
@@ -311,10 +362,15 @@ void App::endBreak() {
     // The windows and their painters are gone: the pictures, glyphs and scaled
     // copies of the break go too, so that the tray program stays small between breaks.
     releaseBreakCaches(overlayFonts());
+    instant t = clock_();
+    if (!b->demonstration) {
+        rhythm_.breakEnded(t, endedBreakOf(b->state, t));
+        saveRhythm(journalWait);
+    }
     // Only a break that ran its time rings: whoever ended it otherwise is at the screen.
     if (b->state.ending == breakEnding::timeUp && sched.cfg.EndChime) play(chime::breakEnd);
     bool postponed = b->state.snoozedAt.isSet();
-    sched.breakOver(clock_(), postponed);
+    sched.breakOver(t, postponed);
     if (postponed) notify("Pause reportée de 5 minutes", "Kalmeo revient dans 5 minutes.");
     updateTip();
 }
@@ -385,9 +441,15 @@ bool App::paint(painter& p, float width, float height, float scale) {
     return true;
 }
 
+void App::saveRhythm(duration wait) {
+    if (rhythm_.waiting()) rhythm_.flush(wait);
+}
+
 void App::quit() {
     endBreak();
     saveQuizRecords();
+    rhythm_.stop(clock_());
+    saveRhythm(journalWaitAtQuit);
     closePanel();
     ports_.system->closeMainWindow();
 }

@@ -12,6 +12,7 @@
 #include "base/chime.hpp"
 #include "content/cards.hpp"
 #include "install/install_ops.hpp"
+#include "journal/rhythm_recorder.hpp"
 #include "panel/settings_host.hpp"
 #include "quiz/picker.hpp"
 #include "quiz/progress.hpp"
@@ -34,6 +35,7 @@ struct Break {
     bool escShown = false;
     instant lastPaint;
     instant lastTop;
+    bool demonstration = false;  // counts nowhere in the journal
 };
 
 // Tray events carried by the tray callback message.
@@ -56,6 +58,7 @@ enum menuCommand : int {
     cmdSettings = 5,
     cmdLearn = 6,
     cmdQuit = 7,
+    cmdRhythm = 8,
 };
 
 class App final : public settingsHost {
@@ -84,7 +87,7 @@ public:
     // Draws the running break into one window's painter; false when none runs.
     bool paint(painter& p, float width, float height, float scale);
     void quit();
-    // Shows the settings panel at a fragment ("" or "#apprendre"), or brings the
+    // Shows the settings panel at a fragment ("", "#apprendre" or "#rythme"), or brings the
     // open one forward.
     void openPanel(const std::string& fragment);
     void closePanel();
@@ -128,12 +131,14 @@ private:
     bool suspended(instant t) const { return t < sched.pausedUntil; }
     void invalidateAll();
     void keepOnTop(instant t);
+    void saveRhythm(duration wait);
 
     platformPorts ports_;
     std::filesystem::path dataDir_;
     std::function<instant()> clock_;
     configWatcher watcher_;
     std::unique_ptr<Break> brk_;
+    rhythmRecorder rhythm_;
     void hourlyJobs(instant t);
     // Stores the answers and history entries that found their files busy, if the
     // files are free now.

@@ -156,6 +156,15 @@ TEST(BreakState, RemembersWhatEndedIt) {
         {"Escape", true, [](breakState& b) { b.escPress(t0 + 1min); }, breakEnding::skipped},
         {"Escape without skipping", false, [](breakState& b) { b.escPress(t0 + 1min); }, breakEnding::emergency},
         {"R", true, [](breakState& b) { b.requestSnooze(t0 + 1min); }, breakEnding::postponed},
+        // Time up and Escape held long enough at the same frame: the break was taken.
+        {"Escape held as time runs out", true, [](breakState& b) { b.escPress(t0 + 5min - 500ms); },
+         breakEnding::timeUp},
+        {"challenge won", true,
+         [](breakState& b) {
+             b.quiz = std::make_shared<quizSession>();
+             b.quiz->skipAt = t0 + 2min;
+         },
+         breakEnding::quizWon},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

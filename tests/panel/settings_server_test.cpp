@@ -169,6 +169,8 @@ TEST_F(SettingsServerTest, RequestsFromAnotherSiteAreRefusedAndChangeNothing) {
         {"POST", "/api/apprendre/reponse", R"({"id": "0123456789abcdef", "choix": 0})"},
         {"GET", "/api/apprendre/question", ""},
         {"GET", "/api/state", ""},
+        {"GET", "/api/rythme?jours=7", ""},
+        {"DELETE", "/api/rythme", ""},
     };
     const std::string own = "http://" + server->address();
     const std::string hostile[] = {

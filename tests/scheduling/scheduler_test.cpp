@@ -190,6 +190,8 @@ TEST(Scheduler, AbsenceAsLongAsABreakRestartsTheCycle) {
     auto away = [](duration at) { return at >= 2min && at < 20min ? at - 2min + 5min : 0ns; };
     EXPECT_EQ(ticks(s, 0s, 20min, away), std::vector<event>{}) << "the due break is dropped";
     EXPECT_EQ(s.next, t0 + 19min + 59s + 10min) << "drawn afresh at every tick of the absence";
+    EXPECT_TRUE(s.tick(t0 + 20min + 1s, 5min).absence) << "told, so that the absence counts as a break";
+    EXPECT_FALSE(s.tick(t0 + 20min + 2s, 5min - 1s).absence);
 }
 
 TEST(Scheduler, SleepGapRestartsTheCycleWithoutABreak) {

@@ -226,15 +226,15 @@ TEST_F(AppTest, ResumeFromSleepDrawsAFreshIntervalOutsideBreaks) {
 TEST_F(AppTest, MenuGreysAndRelabelsItsItems) {
     started();
     auto menu = app->menuEntries();
-    ASSERT_EQ(menu.size(), 11u);
+    ASSERT_EQ(menu.size(), 12u);
     EXPECT_EQ(menu[0], (menuEntry{"Prochaine pause dans 10 min", 0, true}));
     EXPECT_TRUE(menu[1].separator);
     EXPECT_EQ(menu[2].text, "Faire une pause maintenant");
     EXPECT_FALSE(menu[3].greyed);
     EXPECT_EQ(menu[4].text, "Suspendre pendant 1 heure");
     EXPECT_TRUE(menu[5].separator);
-    EXPECT_EQ(menu[9], (menuEntry{"", 0, false, false, true}));
-    EXPECT_EQ(menu[10], (menuEntry{"Quitter", cmdQuit}));
+    EXPECT_EQ(menu[10], (menuEntry{"", 0, false, false, true}));
+    EXPECT_EQ(menu[11], (menuEntry{"Quitter", cmdQuit}));
 
     fake.menuChoice = cmdSnooze;
     app->showMenu();
@@ -596,7 +596,8 @@ TEST_F(AppTest, MenuAutostartEntryFollowsTheRegistry) {
     EXPECT_TRUE(entry().checked);
     auto menu = app->menuEntries();
     EXPECT_EQ(menu[7], (menuEntry{"Apprendre avec Kalmeo…", cmdLearn}));
-    EXPECT_EQ(menu[8], (menuEntry{"Réglages…", cmdSettings}));
+    EXPECT_EQ(menu[8], (menuEntry{"Mon rythme…", cmdRhythm}));
+    EXPECT_EQ(menu[9], (menuEntry{"Réglages…", cmdSettings}));
 
     // A packaged app sends the user to the system's startup-apps page instead.
     fake.isPackaged = true;
@@ -622,6 +623,10 @@ TEST_F(AppTest, OnePanelAtATime) {
     fake.windowClosed();
     app->showMenu();
     EXPECT_EQ(fake.panelsOpened.back(), "http://127.0.0.1:4321/jeton/#apprendre");
+    fake.windowClosed();
+    fake.menuChoice = cmdRhythm;
+    app->showMenu();
+    EXPECT_EQ(fake.panelsOpened.back(), "http://127.0.0.1:4321/jeton/#rythme");
     EXPECT_EQ(fake.serverStarts, 1);
     app->quit();
     EXPECT_EQ(fake.closeRequests, std::vector<windowId>{fake.panelWindow});
