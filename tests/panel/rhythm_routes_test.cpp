@@ -92,10 +92,11 @@ TEST_F(RhythmRoutesTest, AWrongTokenHostOrSiteIsRefused) {
     const std::string before = readFile(journalPath(dir.path())).bytes;
     for (const char* method : {"GET", "DELETE"}) {
         SCOPED_TRACE(method);
-        auto wrongToken = roundTrip(server->address(), requestText(method, "/" + std::string(32, 'a') +
-                                                                               "/api/rythme?jours=7",
-                                                                   server->address()));
-        EXPECT_EQ(wrongToken.status, 404);
+        const std::string otherToken = "/" + std::string(32, 'a');
+        for (std::string target : {otherToken + "/api/rythme?jours=7", std::string("/api/rythme?jours=7")}) {
+            auto wrongToken = roundTrip(server->address(), requestText(method, target, server->address()));
+            EXPECT_EQ(wrongToken.status, 404) << target;
+        }
         auto wrongHost = roundTrip(server->address(), requestText(method, server->prefix() + "/api/rythme?jours=7",
                                                                   "localhost"));
         EXPECT_EQ(wrongHost.status, 403);
