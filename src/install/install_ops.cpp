@@ -7,12 +7,11 @@
 #include <system_error>
 #include <vector>
 
+#include "base/config_dir.hpp"
 #include "base/files.hpp"
+#include "base/program_version.hpp"
 #include "base/text.hpp"
 #include "install/install_paths.hpp"
-#include "render/ico.hpp"
-#include "scheduling/config.hpp"
-#include "update/version.hpp"
 
 namespace kalmeo {
 
@@ -148,7 +147,7 @@ result<stagedInstall> prepareInstall(integrationPort& sys, const installLayout& 
 // Puts the checked copy in place and writes what points to it; on failure,
 // what was there before is back.
 result<void> commitInstall(integrationPort& sys, const installLayout& where, const stagedInstall& staged,
-                           bool desktop, bool autostart) {
+                           std::string_view icon, bool desktop, bool autostart) {
     fs::path exe = where.exe();
     std::error_code ec;
     bool hadExe = fs::exists(exe, ec);
@@ -182,7 +181,7 @@ result<void> commitInstall(integrationPort& sys, const installLayout& where, con
             return undo("remplacement de l'application : " + moved.message());
         placed = true;
     }
-    (void)saveFileAtomic(where.icon(), appIconICO());
+    (void)saveFileAtomic(where.icon(), icon);
 
     if (auto made = sys.createShortcut(sys.startMenuShortcut(), exe, where.icon()); !made) return undo(made.message());
     linkedStartMenu = true;
@@ -203,12 +202,12 @@ result<void> commitInstall(integrationPort& sys, const installLayout& where, con
 
 }  // namespace
 
-result<void> installApp(integrationPort& sys, const installLayout& where, bool desktop, bool autostart,
-                        const closeRunningCopy& closeRunning) {
+result<void> installApp(integrationPort& sys, const installLayout& where, std::string_view icon, bool desktop,
+                        bool autostart, const closeRunningCopy& closeRunning) {
     auto staged = prepareInstall(sys, where, desktop);
     if (!staged) return error{staged.message()};
     fs::path closed = closeRunning ? closeRunning() : fs::path();
-    auto done = commitInstall(sys, where, *staged, desktop, autostart);
+    auto done = commitInstall(sys, where, *staged, icon, desktop, autostart);
     // The user is not left without breaks: the copy that ran comes back.
     if (!done && !closed.empty()) (void)sys.startDetached(closed, "-demarrage", closed.parent_path(), false);
     return done;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
@@ -53,8 +54,9 @@ using closeRunningCopy = std::function<std::filesystem::path()>;
 // before closeRunning is called, then takes its name by renames; any later
 // failure puts back what was there and starts the closed copy again (silently,
 // as at logon). The replaced executable stays as ".old" for the new copy to delete.
-result<void> installApp(integrationPort& sys, const installLayout& where, bool desktop, bool autostart,
-                        const closeRunningCopy& closeRunning = {});
+// icon holds the bytes of the ICO file written beside the executable.
+result<void> installApp(integrationPort& sys, const installLayout& where, std::string_view icon, bool desktop,
+                        bool autostart, const closeRunningCopy& closeRunning = {});
 
 // Starts the installed copy with "-apres-installation".
 result<void> launchInstalled(integrationPort& sys, const installLayout& where);

@@ -9,7 +9,7 @@
 
 #include "base/files.hpp"
 #include "base/text.hpp"
-#include "install/com_call_windows.hpp"
+#include "base/com_call_windows.hpp"
 #include "install/install_ops.hpp"
 
 namespace kalmeo {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/sun.hpp"
+#include "content/daylight.hpp"
 
 namespace kalmeo {
 

@@ -15,6 +15,7 @@
 #include "panel/learn_server.hpp"
 #include "panel/router.hpp"
 #include "panel/settings_host.hpp"
+#include "scheduling/config.hpp"
 #include "update/update_store.hpp"
 
 namespace kalmeo {

@@ -132,7 +132,7 @@ result<ojson> settingsState(const stateSources& from) {
     doc["pays"] = countryInfos();
     doc["pays_detecte"] = detectedCountry();
     doc["metiers"] = makeJobsView();
-    if (auto update = from.updates.available(cfg, from.system.packaged())) {
+    if (auto update = from.updates.available(cfg.CheckUpdates && !from.system.packaged())) {
         ojson u = ojson::object();
         u["version"] = update->Version;
         u["page"] = update->Page;

@@ -158,11 +158,12 @@ void App::saveQuizRecords() {
 void App::hourlyJobs(instant t) {
     if (!updates_ || (hourlyAt_.isSet() && t - hourlyAt_ < 1h)) return;
     hourlyAt_ = t;
-    bool packaged = ports_.system->packaged();
+    // A packaged app is updated by its store.
+    bool enabled = sched.cfg.CheckUpdates && !ports_.system->packaged();
     // The check runs in the background; what it finds is announced at a later run.
     if (updateCheck_.joinable()) updateCheck_.join();
-    updateCheck_ = std::thread([store = updates_, t, cfg = sched.cfg, packaged] { store->checkIfDue(t, cfg, packaged); });
-    if (auto a = updates_->announcement(sched.cfg, packaged)) notify(a->Title, a->Text);
+    updateCheck_ = std::thread([store = updates_, t, enabled] { store->checkIfDue(t, enabled); });
+    if (auto a = updates_->announcement(enabled)) notify(a->Title, a->Text);
 }
 
 void App::onMessage(int message, int event) {

@@ -5,6 +5,7 @@
 
 #include "install/install_ops.hpp"
 #include "panel/install_system.hpp"
+#include "render/ico.hpp"
 
 namespace kalmeo {
 
@@ -21,7 +22,7 @@ public:
     std::filesystem::path installedExe() override { return where_.exe(); }
     result<void> installApp(bool desktop, bool autostart,
                             const std::function<std::filesystem::path()>& closeRunning) override {
-        return kalmeo::installApp(sys_, where_, desktop, autostart, closeRunning);
+        return kalmeo::installApp(sys_, where_, appIconICO(), desktop, autostart, closeRunning);
     }
     result<void> launchInstalled() override { return kalmeo::launchInstalled(sys_, where_); }
     // The process quits a moment later; the removal's later attempts outlast it.

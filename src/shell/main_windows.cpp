@@ -10,6 +10,7 @@
 #include "install/install_ops.hpp"
 #include "install/integration_windows.hpp"
 #include "render/gdiplus_painter_windows.hpp"
+#include "render/ico.hpp"
 #include "shell/console_windows.hpp"
 #include "shell/entry.hpp"
 #include "shell/main_window_windows.hpp"
@@ -41,7 +42,7 @@ constexpr auto takeOverLimit = std::chrono::seconds(20);
 // is closed only once the new one is made and checked, and comes back on failure.
 void installAndLaunch(integrationPort& sys, const installLayout& where, bool desktop, bool autostart,
                       const std::string& failure) {
-    auto done = installApp(sys, where, desktop, autostart, closeRunningInstance);
+    auto done = installApp(sys, where, appIconICO(), desktop, autostart, closeRunningInstance);
     if (done) done = launchInstalled(sys, where);
     if (!done) win32::messageBox("Kalmeo", failure + done.message());
 }

@@ -7,7 +7,6 @@
 #include "base/files.hpp"
 #include "base/json_text.hpp"
 #include "base/text.hpp"
-#include "scheduling/config.hpp"
 #include "update/http_get.hpp"
 #include "update/version.hpp"
 
@@ -182,8 +181,8 @@ bool updateStore::checking() const {
     return busy_;
 }
 
-void updateStore::checkIfDue(instant now, const Config& c, bool packaged) {
-    if (!c.CheckUpdates || packaged) return;
+void updateStore::checkIfDue(instant now, bool enabled) {
+    if (!enabled) return;
     {
         std::lock_guard lock(mu_);
         if (busy_) return;
@@ -244,16 +243,16 @@ void updateStore::abandonCheck() {
     p->cv.notify_all();
 }
 
-std::optional<updateInfo> updateStore::available(const Config& c, bool packaged) {
-    if (!c.CheckUpdates || packaged) return std::nullopt;
+std::optional<updateInfo> updateStore::available(bool enabled) {
+    if (!enabled) return std::nullopt;
     std::lock_guard lock(mu_);
     updateState s = read();
     if (!newerVersion(s.Latest, programVersion)) return std::nullopt;
     return updateInfo{s.Latest, downloadPage(site_)};
 }
 
-std::optional<updateAnnouncement> updateStore::announcement(const Config& c, bool packaged) {
-    if (!c.CheckUpdates || packaged) return std::nullopt;
+std::optional<updateAnnouncement> updateStore::announcement(bool enabled) {
+    if (!enabled) return std::nullopt;
     std::lock_guard lock(mu_);
     updateState s = read();
     if (!newerVersion(s.Latest, programVersion) || s.Latest == s.Announced) return std::nullopt;

@@ -16,8 +16,6 @@
 
 namespace kalmeo {
 
-struct Config;
-
 struct updateState {
     instant Checked;  // the time given to the call that made the last successful check
     std::string Latest;     // the latest version the site reported, exactly as received
@@ -75,16 +73,17 @@ public:
 
     // Asks the site when at least a day has passed since the last successful check,
     // or the clock was set back; a check already running makes this do nothing.
-    // The network is used without holding the store's lock. Nothing happens when the user turned
-    // checks off or the program runs as a packaged app.
-    void checkIfDue(instant now, const Config& c, bool packaged);
+    // The network is used without holding the store's lock. enabled, in this and the
+    // readers below, is false when the user turned checks off or the program runs as a
+    // packaged app, which its store updates: then nothing happens and nothing is newer.
+    void checkIfDue(instant now, bool enabled);
     // A running check stops waiting for the network at once and changes nothing;
     // its request ends alone. Quitting never waits for the site.
     void abandonCheck();
     // The newer version for the panel, if any.
-    std::optional<updateInfo> available(const Config& c, bool packaged);
+    std::optional<updateInfo> available(bool enabled);
     // The notification of a newer version not announced yet; marks it announced.
-    std::optional<updateAnnouncement> announcement(const Config& c, bool packaged);
+    std::optional<updateAnnouncement> announcement(bool enabled);
 
 private:
     // Both run under mu_.

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace kalmeo {
+#include "base/program_version.hpp"
 
-inline constexpr std::string_view programVersion = "1.0.0";
+namespace kalmeo {
 
 using versionNumbers = std::array<std::uint64_t, 3>;
 

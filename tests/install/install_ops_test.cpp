@@ -21,6 +21,8 @@ struct installFixture : ::testing::Test {
     testing::scratchDir root;
     testing::fakeIntegration sys;
     installLayout where;
+    // The bytes the program hands in as its icon file.
+    const std::string icon = std::string("\0\0\1\0", 4) + "icône";
 
     void SetUp() override {
         where = {root.path() / "Local" / "Programs" / "Kalmeo", root.path() / "Roaming" / "Kalmeo",
@@ -38,9 +40,9 @@ struct installFixture : ::testing::Test {
 using InstallApp = installFixture;
 
 TEST_F(InstallApp, FreshCopyInstallsEverything) {
-    ASSERT_TRUE(installApp(sys, where, true, true).ok());
+    ASSERT_TRUE(installApp(sys, where, icon, true, true).ok());
     EXPECT_EQ(contentOf(where.exe()), std::string(3000, 'N'));
-    EXPECT_EQ(contentOf(where.icon()).substr(0, 4), std::string("\0\0\1\0", 4)) << "an ICO file";
+    EXPECT_EQ(contentOf(where.icon()), icon) << "the icon handed in";
     EXPECT_FALSE(fs::exists(where.previousExe()));
     ASSERT_EQ(sys.shortcuts.size(), 2u);
     for (const auto& link : {sys.startMenu, sys.desktop}) {
@@ -54,10 +56,10 @@ TEST_F(InstallApp, FreshCopyInstallsEverything) {
 }
 
 TEST_F(InstallApp, FromTheInstalledCopyOnlyRefreshes) {
-    ASSERT_TRUE(installApp(sys, where, false, false).ok());
+    ASSERT_TRUE(installApp(sys, where, icon, false, false).ok());
     sys.exe = where.exe();
     sys.shortcuts.clear();
-    ASSERT_TRUE(installApp(sys, where, true, false).ok());
+    ASSERT_TRUE(installApp(sys, where, icon, true, false).ok());
     EXPECT_FALSE(fs::exists(where.previousExe())) << "no copy, no previous executable";
     EXPECT_EQ(contentOf(where.exe()), std::string(3000, 'N'));
     EXPECT_EQ(sys.shortcuts.size(), 2u) << "shortcuts written again";
@@ -65,10 +67,10 @@ TEST_F(InstallApp, FromTheInstalledCopyOnlyRefreshes) {
 }
 
 TEST_F(InstallApp, NewerCopyReplacesTheInstalledOneInPlace) {
-    ASSERT_TRUE(installApp(sys, where, true, true).ok());
+    ASSERT_TRUE(installApp(sys, where, icon, true, true).ok());
     ASSERT_TRUE(saveFileAtomic(where.previousExe(), "bien plus vieux").ok());
     ASSERT_TRUE(saveFileAtomic(sys.exe, "nouvelle version").ok());
-    ASSERT_TRUE(installApp(sys, where, false, true).ok());
+    ASSERT_TRUE(installApp(sys, where, icon, false, true).ok());
     EXPECT_EQ(contentOf(where.exe()), "nouvelle version");
     EXPECT_EQ(contentOf(where.previousExe()), std::string(3000, 'N')) << "the older .old was deleted first";
     EXPECT_FALSE(fs::exists(sys.desktop)) << "no desktop shortcut wanted: the old one goes";
@@ -141,7 +143,7 @@ TEST_F(InstallApp, AFailedUpdateLeavesTheInstalledCopyInPlace) {
         sys.desktop = root.path() / "Bureau" / "Kalmeo.lnk";
         sys.exe = download;
         ASSERT_TRUE(saveFileAtomic(download, v1).ok());
-        ASSERT_TRUE(installApp(sys, where, true, true).ok());
+        ASSERT_TRUE(installApp(sys, where, icon, true, true).ok());
         ASSERT_TRUE(saveFileAtomic(where.previousExe(), older).ok());
         ASSERT_TRUE(saveFileAtomic(download, v2).ok());
         sys.entry.reset();
@@ -152,7 +154,7 @@ TEST_F(InstallApp, AFailedUpdateLeavesTheInstalledCopyInPlace) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
             SCOPED_TRACE(attempt);
             int closes = 0;
-            auto failed = installApp(sys, used, true, true, [&] {
+            auto failed = installApp(sys, used, icon, true, true, [&] {
                 ++closes;
                 return where.exe();
             });
@@ -185,7 +187,7 @@ TEST_F(InstallApp, AFailedUpdateLeavesTheInstalledCopyInPlace) {
         sys.startMenu = root.path() / "Menu" / "Kalmeo.lnk";
         sys.desktop = root.path() / "Bureau" / "Kalmeo.lnk";
         sys.processesEnd = true;
-        ASSERT_TRUE(installApp(sys, where, true, true, [&] { return where.exe(); }).ok());
+        ASSERT_TRUE(installApp(sys, where, icon, true, true, [&] { return where.exe(); }).ok());
         EXPECT_EQ(contentOf(where.exe()), v2);
         EXPECT_EQ(contentOf(where.previousExe()), v1);
         EXPECT_FALSE(fs::exists(where.stagedExe()));
@@ -198,7 +200,7 @@ TEST_F(InstallApp, AFailedFirstInstallLeavesNothing) {
         SCOPED_TRACE(allLinksFail);
         sys.shortcutError = allLinksFail ? "création de raccourci impossible (0x80004005)" : "";
         if (!allLinksFail) sys.failingLinks = {sys.desktop};
-        auto failed = installApp(sys, where, true, true, [] { return fs::path(); });
+        auto failed = installApp(sys, where, icon, true, true, [] { return fs::path(); });
         ASSERT_FALSE(failed.ok());
         EXPECT_FALSE(fs::exists(where.dir)) << "no program, icon or folder left";
         EXPECT_FALSE(fs::exists(sys.startMenu)) << "no shortcut to nothing";
@@ -210,7 +212,7 @@ TEST_F(InstallApp, AFailedFirstInstallLeavesNothing) {
 
 TEST_F(InstallApp, WaitsForAPendingRemovalThenInstalls) {
     ASSERT_TRUE(saveFileAtomic(where.pendingRemoval(), "4321").ok());
-    ASSERT_TRUE(installApp(sys, where, true, true).ok());
+    ASSERT_TRUE(installApp(sys, where, icon, true, true).ok());
     ASSERT_EQ(sys.waits.size(), 1u);
     EXPECT_EQ(sys.waits[0].id, 4321u);
     EXPECT_EQ(sys.waits[0].program, "cmd.exe");
@@ -218,19 +220,19 @@ TEST_F(InstallApp, WaitsForAPendingRemovalThenInstalls) {
     EXPECT_EQ(contentOf(where.exe()), std::string(3000, 'N'));
 
     ASSERT_TRUE(saveFileAtomic(where.pendingRemoval(), "pas un nombre").ok());
-    ASSERT_TRUE(installApp(sys, where, true, true).ok());
+    ASSERT_TRUE(installApp(sys, where, icon, true, true).ok());
     EXPECT_EQ(sys.waits.size(), 1u) << "a damaged note waits for nothing";
     EXPECT_FALSE(fs::exists(where.pendingRemoval()));
 }
 
 TEST_F(InstallApp, RefusesWhatCannotBeFound) {
     installLayout relative{fs::path("Programs") / "Kalmeo", where.dataDir, where.temp};
-    auto r = installApp(sys, relative, true, true);
+    auto r = installApp(sys, relative, icon, true, true);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.message(), "dossier d'installation introuvable (LOCALAPPDATA est vide)");
     EXPECT_FALSE(fs::exists(fs::path("Programs")));
     sys.exe.clear();
-    EXPECT_EQ(installApp(sys, where, true, true).message(), "chemin de l'application introuvable");
+    EXPECT_EQ(installApp(sys, where, icon, true, true).message(), "chemin de l'application introuvable");
     EXPECT_TRUE(sys.shortcuts.empty());
 }
 
@@ -268,7 +270,7 @@ TEST_F(InstallApp, LaunchStartsTheInstalledCopy) {
 using UninstallApp = installFixture;
 
 TEST_F(UninstallApp, RemovesEntriesAtOnceAndFoldersLater) {
-    ASSERT_TRUE(installApp(sys, where, true, true).ok());
+    ASSERT_TRUE(installApp(sys, where, icon, true, true).ok());
     fs::create_directories(where.dataDir);
     uninstallReport report = uninstallApp(sys, where);
     EXPECT_TRUE(report.kept.empty());

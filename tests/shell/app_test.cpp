@@ -471,6 +471,32 @@ TEST_F(AppTest, UpdateIsCheckedInTheBackgroundAndAnnouncedAtALaterHourlyRun) {
     EXPECT_EQ(fake.notes.size(), count) << "announced once";
 }
 
+TEST_F(AppTest, NoUpdateCheckOrNoticeWhenChecksAreOffOrAStoreUpdatesThePackage) {
+    struct row {
+        const char* what;
+        bool checksOn, packaged;
+    } rows[] = {{"checks off", false, false}, {"a packaged app", true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        writeConfig(std::string(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "metier": "autre", )") +
+                    R"("verifier_mises_a_jour": )" + (r.checksOn ? "true" : "false") + "}");
+        fake.isPackaged = r.packaged;
+        fake.notes.clear();
+        store.setState({t - 48h, "1.2.0", ""});
+        siteVersion = "1.3.0";
+        started();
+        for (int run = 0; run < 3; ++run) {
+            t += 1h;
+            app->tick();
+        }
+        app.reset();
+        EXPECT_EQ(fetches, 0) << "the site is never asked";
+        EXPECT_TRUE(std::none_of(fake.notes.begin(), fake.notes.end(),
+                                 [](auto& n) { return n.first.find("1.2.0") != std::string::npos; }))
+            << "a newer version stored earlier is not announced";
+    }
+}
+
 }  // namespace
 }  // namespace kalmeo
 

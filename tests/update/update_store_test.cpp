@@ -247,63 +247,60 @@ TEST_F(UpdateCheckTest, ASlowSiteIsAbandonedAtTheLimit) {
 }
 
 TEST_F(UpdateCheckTest, FirstCallChecksAtOnceThenOnceADay) {
-    store->checkIfDue(t0, cfg, false);
+    store->checkIfDue(t0, true);
     ASSERT_EQ(site->requests(), 1u);
     EXPECT_EQ(stored(), (updateState{t0, "1.1.0", ""}));
 
-    store->checkIfDue(t0 + 23h + 59min, cfg, false);
+    store->checkIfDue(t0 + 23h + 59min, true);
     EXPECT_EQ(site->requests(), 1u);
     EXPECT_EQ(stored().Checked, t0);
 
     site->answer(200, R"({"version": "1.2.0"})");
-    store->checkIfDue(t0 + 24h, cfg, false);
+    store->checkIfDue(t0 + 24h, true);
     EXPECT_EQ(site->requests(), 2u);
     EXPECT_EQ(stored(), (updateState{t0 + 24h, "1.2.0", ""}));
 }
 
 TEST_F(UpdateCheckTest, AClockSetBackChecksAtOnce) {
     storeState({t0, "1.1.0", "1.1.0"});
-    store->checkIfDue(t0 - 1min, cfg, false);
+    store->checkIfDue(t0 - 1min, true);
     EXPECT_EQ(site->requests(), 1u);
     EXPECT_EQ(stored(), (updateState{t0 - 1min, "1.1.0", "1.1.0"}));
 }
 
 TEST_F(UpdateCheckTest, AFailedCheckChangesNothingAndIsRetried) {
     site->answer(200, R"({"version": "2.0"})");
-    store->checkIfDue(t0, cfg, false);
+    store->checkIfDue(t0, true);
     EXPECT_EQ(site->requests(), 1u);
     EXPECT_FALSE(fs::exists(updatePath(dir.path())));
 
     storeState({t0 - 48h, "1.0.5", "1.0.5"});
     std::string before = readFile(updatePath(dir.path())).bytes;
     site->answer(503, "");
-    store->checkIfDue(t0, cfg, false);
+    store->checkIfDue(t0, true);
     EXPECT_EQ(readFile(updatePath(dir.path())).bytes, before);
     site->answer(200, R"({"version": "1.1.0"})");
-    store->checkIfDue(t0 + 1h, cfg, false);
+    store->checkIfDue(t0 + 1h, true);
     EXPECT_EQ(site->requests(), 3u);
     EXPECT_EQ(stored(), (updateState{t0 + 1h, "1.1.0", "1.0.5"}));
 }
 
 TEST_F(UpdateCheckTest, AVersionWithSpacesIsKeptAsReceived) {
     site->answer(200, R"({"version": " 1.1.0 "})");
-    store->checkIfDue(t0, cfg, false);
+    store->checkIfDue(t0, true);
     EXPECT_EQ(stored().Latest, " 1.1.0 ");
     EXPECT_NE(readFile(updatePath(dir.path())).bytes.find("\" 1.1.0 \""), std::string::npos);
-    auto info = store->available(cfg, false);
+    auto info = store->available(true);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->Version, " 1.1.0 ");
     EXPECT_EQ(info->Page, address + "/#telecharger");
-    auto note = store->announcement(cfg, false);
+    auto note = store->announcement(true);
     ASSERT_TRUE(note);
     EXPECT_EQ(note->Title, "Kalmeo  1.1.0  est disponible");
 }
 
-TEST_F(UpdateCheckTest, NothingRunsWhenChecksAreOffOrThePackageIsUpdatedByTheStore) {
-    Config off = cfg;
-    off.CheckUpdates = false;
-    store->checkIfDue(t0, off, false);
-    store->checkIfDue(t0, cfg, true);
+TEST_F(UpdateCheckTest, NothingRunsWhenChecksAreNotWanted) {
+    store->checkIfDue(t0, false);
     EXPECT_EQ(site->requests(), 0u);
     EXPECT_FALSE(fs::exists(updatePath(dir.path())));
 }
@@ -311,25 +308,25 @@ TEST_F(UpdateCheckTest, NothingRunsWhenChecksAreOffOrThePackageIsUpdatedByTheSto
 TEST_F(UpdateCheckTest, OneCheckAtATimeAndReadersNeverWaitForTheNetwork) {
     storeState({t0 - 48h, "1.0.7", ""});
     site->hold(true);
-    std::thread first([&] { store->checkIfDue(t0, cfg, false); });
+    std::thread first([&] { store->checkIfDue(t0, true); });
     site->waitForRequests(1);
     EXPECT_TRUE(store->checking());
-    store->checkIfDue(t0 + 1h, cfg, false);
+    store->checkIfDue(t0 + 1h, true);
     EXPECT_EQ(site->requests(), 1u);
-    auto info = store->available(cfg, false);
+    auto info = store->available(true);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->Version, "1.0.7");
     site->hold(false);
     first.join();
     EXPECT_EQ(stored(), (updateState{t0, "1.1.0", ""}));
     EXPECT_FALSE(store->checking());
-    store->checkIfDue(t0 + 1h, cfg, false);
+    store->checkIfDue(t0 + 1h, true);
     EXPECT_EQ(site->requests(), 1u);
 }
 
 TEST_F(UpdateCheckTest, EachNewerVersionIsAnnouncedOnce) {
     storeState({t0, "1.2.0", ""});
-    auto note = store->announcement(cfg, false);
+    auto note = store->announcement(true);
     ASSERT_TRUE(note);
     EXPECT_EQ(note->Title, "Kalmeo 1.2.0 est disponible");
     EXPECT_EQ(note->Text,
@@ -337,26 +334,22 @@ TEST_F(UpdateCheckTest, EachNewerVersionIsAnnouncedOnce) {
     EXPECT_EQ(stored(), (updateState{t0, "1.2.0", "1.2.0"}));
     // Also after a restart: the store reads its file.
     updateStore again(updatePath(dir.path()), updateStore::fetcher{}, address);
-    EXPECT_FALSE(again.announcement(cfg, false));
+    EXPECT_FALSE(again.announcement(true));
 
     storeState({t0, "1.3.0", "1.2.0"});
-    EXPECT_TRUE(store->announcement(cfg, false));
-    EXPECT_FALSE(store->announcement(cfg, false));
+    EXPECT_TRUE(store->announcement(true));
+    EXPECT_FALSE(store->announcement(true));
 }
 
 TEST_F(UpdateCheckTest, NoNoticeForTheSameOrAnOlderVersionOrWhenOff) {
-    Config off = cfg;
-    off.CheckUpdates = false;
     struct row {
         const char* latest;
-        const Config& c;
-        bool packaged;
-    } rows[] = {{"1.0.0", cfg, false}, {"0.9.0", cfg, false}, {"", cfg, false},
-                {"1.5.0", off, false}, {"1.5.0", cfg, true}};
+        bool enabled;
+    } rows[] = {{"1.0.0", true}, {"0.9.0", true}, {"", true}, {"1.5.0", false}};
     for (const auto& r : rows) {
         storeState({t0, r.latest, ""});
-        EXPECT_FALSE(store->available(r.c, r.packaged)) << r.latest;
-        EXPECT_FALSE(store->announcement(r.c, r.packaged)) << r.latest;
+        EXPECT_FALSE(store->available(r.enabled)) << r.latest;
+        EXPECT_FALSE(store->announcement(r.enabled)) << r.latest;
         EXPECT_EQ(stored().Announced, "") << r.latest;
     }
 }

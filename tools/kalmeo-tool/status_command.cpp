@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "commands.hpp"
 #include "content/countries.hpp"
-#include "render/sun.hpp"
+#include "content/daylight.hpp"
 #include "scheduling/config.hpp"
 #include "scheduling/scheduler.hpp"
 

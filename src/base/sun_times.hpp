@@ -1,5 +1,5 @@
 #pragma once
-// Sunrise and sunset at a place, and whether a break happens by day or by night.
+// Sunrise and sunset at a place on the day of an instant.
 #include "base/time.hpp"
 
 namespace kalmeo {
@@ -11,6 +11,5 @@ struct sunTimesResult {
 };
 
 sunTimesResult sunTimes(instant t, double latitude, double longitude);
-bool isDaytime(instant t);
 
 }  // namespace kalmeo

@@ -1,9 +1,7 @@
-#include "render/sun.hpp"
+#include "base/sun_times.hpp"
 
 #include <cmath>
 #include <numbers>
-
-#include "content/countries.hpp"
 
 namespace kalmeo {
 
@@ -24,15 +22,6 @@ sunTimesResult sunTimes(instant t, double latitude, double longitude) {
     auto minutes = [](double m) { return duration(static_cast<std::int64_t>(m * 60'000'000'000.0)); };
     return {base + minutes(720 - 4 * (longitude + ha) - eqTime), base + minutes(720 - 4 * (longitude - ha) - eqTime),
             true};
-}
-
-bool isDaytime(instant t) {
-    if (const Country* place = sunPlace(t)) {
-        auto sun = sunTimes(t, place->Lat, place->Lon);
-        if (sun.ok) return sun.sunrise <= t && t < sun.sunset;
-    }
-    int hour = localTime(t).hour;
-    return hour >= 7 && hour <= 18;
 }
 
 }  // namespace kalmeo

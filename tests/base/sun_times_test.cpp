@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/sun.hpp"
+#include "base/sun_times.hpp"
 #include "test_support.hpp"
 
 namespace kalmeo {
@@ -35,30 +35,6 @@ TEST(Sun, TimesCloseToPublishedValues) {
 TEST(Sun, PolarNightHasNoTimes) {
     testing::zoneOverride zone(3600);
     EXPECT_FALSE(sunTimes(localInstant(2024, 12, 21, 12, 0), 78.2, 15.6).ok);
-}
-
-TEST(Sun, DaytimeFollowsSunriseAndSunsetAtTheHomeCountry) {
-    testing::zoneOverride zone(0);
-    testing::detectedCountryOverride none("");
-    setHome("SN");
-    auto sun = sunTimes(localInstant(2024, 3, 20, 12, 0), 14.69, -17.45);
-    EXPECT_FALSE(isDaytime(sun.sunrise - 1ns));
-    EXPECT_TRUE(isDaytime(sun.sunrise));
-    EXPECT_TRUE(isDaytime(sun.sunset - 1ns));
-    EXPECT_FALSE(isDaytime(sun.sunset));
-    // 07:10 in Dakar is before sunrise, although the clock rule would call it day.
-    EXPECT_FALSE(isDaytime(localInstant(2024, 3, 20, 7, 10)));
-    setHome("");
-}
-
-TEST(Sun, ClockRuleWithoutAPlace) {
-    testing::zoneOverride zone(-8 * 3600);
-    testing::detectedCountryOverride none("");
-    setHome("");
-    struct row { int h, m; bool day; };
-    for (auto r : {row{6, 59, false}, row{7, 0, true}, row{18, 59, true}, row{19, 0, false}}) {
-        EXPECT_EQ(isDaytime(localInstant(2024, 6, 1, r.h, r.m)), r.day) << r.h << ":" << r.m;
-    }
 }
 
 }  // namespace

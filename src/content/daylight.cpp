@@ -1,0 +1,17 @@
+#include "content/daylight.hpp"
+
+#include "base/sun_times.hpp"
+#include "content/countries.hpp"
+
+namespace kalmeo {
+
+bool isDaytime(instant t) {
+    if (const Country* place = sunPlace(t)) {
+        auto sun = sunTimes(t, place->Lat, place->Lon);
+        if (sun.ok) return sun.sunrise <= t && t < sun.sunset;
+    }
+    int hour = localTime(t).hour;
+    return hour >= 7 && hour <= 18;
+}
+
+}  // namespace kalmeo

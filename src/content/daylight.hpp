@@ -1,0 +1,10 @@
+#pragma once
+// Whether a break happens by day or by night: by the sun at the user's place when
+// it is known, else by the clock.
+#include "base/time.hpp"
+
+namespace kalmeo {
+
+bool isDaytime(instant t);
+
+}  // namespace kalmeo
