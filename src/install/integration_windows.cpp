@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/com_windows.hpp"
 #include "base/files.hpp"
 #include "base/text.hpp"
-#include "base/com_call_windows.hpp"
 #include "install/install_ops.hpp"
 
 namespace kalmeo {
@@ -60,12 +60,6 @@ fs::path knownFolder(const GUID& id) {
     return out;
 }
 
-// COM for the calling thread, for the life of one shortcut.
-struct comScope {
-    comScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~comScope() { CoUninitialize(); }
-};
-
 }  // namespace
 
 std::wstring autostartCommand(const fs::path& exe) { return L"\"" + exe.wstring() + L"\" -demarrage"; }
@@ -87,7 +81,7 @@ fs::path win32Integration::desktopShortcut() { return knownFolder(desktopFolder)
 result<void> win32Integration::createShortcut(const fs::path& link, const fs::path& target, const fs::path& icon) {
     // A bare file name means the folder could not be found.
     if (link.empty() || link.parent_path().empty() || link.parent_path() == ".") return error{shortcutError};
-    comScope com;
+    comScope com(COINIT_APARTMENTTHREADED);  // for the life of one shortcut
     void* shellLink = nullptr;
     HRESULT hr = CoCreateInstance(shellLinkClass, nullptr, CLSCTX_INPROC_SERVER, shellLinkW, &shellLink);
     if (FAILED(hr) || !shellLink) return wrapped(hr);

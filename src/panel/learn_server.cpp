@@ -1,6 +1,7 @@
 #include "panel/learn_server.hpp"
 
 #include "base/assets.hpp"
+#include "base/json_object.hpp"
 #include "base/random.hpp"
 #include "base/text.hpp"
 #include "content/cards.hpp"
@@ -159,11 +160,9 @@ httpResponse uncachedJson(const ojson& value) {
 // The answer request: "id" (string) and "choix" (integer), keys matched without
 // regard to case, unknown keys ignored.
 bool decodeAnswer(std::string_view body, std::string& id, std::int64_t& choice) {
-    ojson doc = ojson::parse(body.begin(), body.end(), nullptr, false);
-    if (doc.is_discarded()) return false;
-    if (doc.is_null()) return true;
-    if (!doc.is_object()) return false;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
+    auto doc = decodeObject(body);
+    if (!doc) return false;
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
         const ojson& v = it.value();
         if (equalsIgnoreCaseAscii(it.key(), "id")) {
             if (v.is_string()) id = v.get<std::string>();

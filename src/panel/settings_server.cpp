@@ -6,6 +6,7 @@
 #include "base/assets.hpp"
 #include "base/chime.hpp"
 #include "base/files.hpp"
+#include "base/json_object.hpp"
 #include "base/random.hpp"
 #include "base/text.hpp"
 #include "panel/licences_page.hpp"
@@ -86,11 +87,9 @@ std::optional<std::string> makeToken() {
 }  // namespace
 
 bool decodeSwitches(std::string_view body, std::initializer_list<std::pair<std::string_view, bool*>> fields) {
-    ojson doc = ojson::parse(body.begin(), body.end(), nullptr, false);
-    if (doc.is_discarded()) return false;
-    if (doc.is_null()) return true;
-    if (!doc.is_object()) return false;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
+    auto doc = decodeObject(body);
+    if (!doc) return false;
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
         for (const auto& [name, field] : fields) {
             if (!equalsIgnoreCaseAscii(it.key(), name)) continue;
             if (it.value().is_boolean()) *field = it.value().get<bool>();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <utility>
 
+#include "base/com_windows.hpp"
 #include "render/picture_codec.hpp"
 
 namespace kalmeo {
@@ -29,20 +30,6 @@ public:
 
 private:
     T* p_ = nullptr;
-};
-
-// COM for the calling thread: the settings server's request threads have none, the
-// window thread may already have its own apartment (then it is used as it is).
-class comScope {
-public:
-    comScope() : hr_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~comScope() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-    bool usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT hr_;
 };
 
 struct webpFrame {
@@ -77,7 +64,9 @@ bool openWebP(std::string_view bytes, webpFrame& f) {
 }  // namespace
 
 result<pictureSize> readWebPHeader(std::string_view bytes) {
-    comScope com;
+    // The settings server's request threads have no apartment; the window thread
+    // may have its own, which is then used as it is.
+    comScope com(COINIT_MULTITHREADED);
     if (!com.usable()) return unreadable();
     webpFrame f;
     if (!openWebP(bytes, f)) return unreadable();
@@ -85,7 +74,7 @@ result<pictureSize> readWebPHeader(std::string_view bytes) {
 }
 
 result<rgbaImage> decodeWebP(std::string_view bytes) {
-    comScope com;
+    comScope com(COINIT_MULTITHREADED);
     if (!com.usable()) return unreadable();
     webpFrame f;
     if (!openWebP(bytes, f)) return unreadable();

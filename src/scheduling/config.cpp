@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/files.hpp"
+#include "base/json_object.hpp"
 #include "base/json_text.hpp"
 #include "base/random.hpp"
 #include "base/text.hpp"
@@ -230,11 +231,9 @@ std::string configText(const Config& c) {
 }
 
 result<Config> decodeConfigOver(std::string_view text, Config base) {
-    ojson doc = ojson::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) return error{"JSON invalide"};
-    if (doc.is_null()) return base;
-    if (!doc.is_object()) return error{"JSON invalide : un objet est attendu"};
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
+    auto doc = decodeObject(text);
+    if (!doc) return error{doc.message()};
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
         const fieldCodec* f = findField(it.key());
         if (f && !f->apply(base, it.value()))
             return error{"valeur de type inattendu pour \"" + std::string(f->key) + "\""};

@@ -10,7 +10,6 @@ constexpr duration snoozeLength = 300s;
 constexpr duration sleepGap = 120s;
 constexpr duration meetingPatience = 1800s;
 constexpr duration afterMeeting = 60s;
-constexpr duration demonstrationLength = 12s;
 constexpr duration lullLength = 2s;
 constexpr duration lullPatience = 45s;
 }  // namespace

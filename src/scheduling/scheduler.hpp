@@ -8,6 +8,9 @@
 
 namespace kalmeo {
 
+// The length of a demonstration break, whoever asks for it.
+inline constexpr duration demonstrationLength = std::chrono::seconds(12);
+
 enum schedulerAction : int {
     actNothing = 0,
     actWarn = 1,     // duration: time left until the break

@@ -14,7 +14,6 @@
 namespace kalmeo {
 
 namespace {
-constexpr duration demonstrationLength = 12s;
 constexpr duration demonstrationDelay = 3s;
 constexpr duration stillRepaint = 250ms;
 constexpr duration topmostPeriod = 1s;
