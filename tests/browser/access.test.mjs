@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
-import { landscapePNG, launchBrowser, screenshot, startServer, withJob } from './harness.mjs';
+import { landscapePNG, launchBrowser, screenshot, seededJournal, startServer, withJob } from './harness.mjs';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -14,7 +14,7 @@ after(async () => { await browser.close(); });
 
 const progress = { xp: 240, reponses: 31, bonnes: 24, bonnes_par_theme: { culture: 14, afrique: 10 }, bonnes_difficiles: 3, serie: 4, meilleure_serie: 6, dernier_jour: '2099-01-01', defis_gagnes: 2, badges: { premiere: '2024-03-05', dix: '2024-03-12' } };
 const store = { verifie: new Date().toISOString(), derniere_version: '1.1.0', annoncee: '' };
-const files = { 'progression.json': JSON.stringify(progress), 'mise-a-jour.json': JSON.stringify(store) };
+const files = { 'progression.json': JSON.stringify(progress), 'mise-a-jour.json': JSON.stringify(store), 'rythme.json': JSON.stringify(seededJournal()) };
 const picture = landscapePNG(640, 480, [40, 60, 100], [240, 190, 130], [30, 40, 50]);
 
 // Every correction comes with a picture, as most real ones do.
@@ -39,6 +39,7 @@ const views = {
   async learn(page, server) { await page.goto(server.url + '#apprendre'); await page.locator('#qarea .answer').first().waitFor(); await page.locator('#prog').waitFor(); },
   async correction(page, server) { await withPicture(page); await views.learn(page, server); await correction(page); },
   async settings(page, server) { await page.goto(server.url + '#reglages'); await page.getByRole('switch', { name: 'Mode réunion' }).waitFor(); },
+  async rhythm(page, server) { await page.goto(server.url + '#rythme'); await page.locator('#rhythm-chart svg').waitFor(); },
   async assistant(page, server) { await page.goto(server.url); await page.getByRole('heading', { name: 'Bienvenue dans Kalmeo' }).waitFor(); },
 };
 

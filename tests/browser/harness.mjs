@@ -135,3 +135,30 @@ function crc32(buf) {
 export function withJob(extra = {}) {
   return Object.assign({ metier: 'bureau' }, extra);
 }
+
+// The local calendar date `back` days before today, as the journal names it; the
+// server and this test share the machine's time zone.
+export function dayBefore(back) {
+  const d = new Date();
+  d.setHours(12, 0, 0, 0);
+  d.setDate(d.getDate() - back);
+  return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0');
+}
+const journalDay = (figures) => Object.assign({ pauses_terminees: 0, pauses_passees: 0, sorties_urgence: 0, reports: 0, absences: 0, pauses_en_reunion: 0,
+  repos_secondes: 0, minutes_actives: 0, plus_longue_periode_minutes: 0, reponses_quiz: 0, bonnes_reponses_quiz: 0 }, figures);
+
+// Today, yesterday and the day before are good days (a run of 3); three days ago
+// is not; four days ago is missing; ten to fifteen days ago are six good days in a
+// row, the best run; twenty days ago shows only in the 30-day span.
+export function seededJournal() {
+  const jours = {};
+  jours[dayBefore(20)] = journalDay({ pauses_terminees: 7, pauses_passees: 2, reports: 1, minutes_actives: 500, repos_secondes: 2100 });
+  for (let b = 15; b >= 10; b--) jours[dayBefore(b)] = journalDay({ pauses_terminees: 3, minutes_actives: 240, repos_secondes: 900 });
+  jours[dayBefore(6)] = journalDay({ pauses_terminees: 3, pauses_passees: 1, repos_secondes: 900, minutes_actives: 250 });
+  jours[dayBefore(5)] = journalDay({ pauses_terminees: 6, reports: 1, repos_secondes: 1800, minutes_actives: 380 });
+  jours[dayBefore(3)] = journalDay({ pauses_terminees: 1, pauses_passees: 2, sorties_urgence: 1, reports: 3, repos_secondes: 300, minutes_actives: 400 });
+  jours[dayBefore(2)] = journalDay({ pauses_terminees: 4, pauses_passees: 2, repos_secondes: 1200, minutes_actives: 420 });
+  jours[dayBefore(1)] = journalDay({ pauses_terminees: 5, reports: 1, repos_secondes: 1500, minutes_actives: 300 });
+  jours[dayBefore(0)] = journalDay({ pauses_terminees: 4, pauses_passees: 1, reports: 2, repos_secondes: 1140, minutes_actives: 190, plus_longue_periode_minutes: 85 });
+  return { jours };
+}

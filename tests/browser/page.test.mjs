@@ -256,8 +256,9 @@ test('Home and End in the tab list and the radio rows', async () => {
     assert.equal(await page.getByRole('tab', { name: 'Apprendre' }).getAttribute('aria-selected'), 'true');
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Apprendre');
     await page.keyboard.press('End');
-    assert.equal(await page.getByRole('tab', { name: 'Réglages' }).getAttribute('aria-selected'), 'true');
-    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Réglages');
+    assert.equal(await page.getByRole('tab', { name: 'Mon rythme' }).getAttribute('aria-selected'), 'true');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Mon rythme');
+    await page.getByRole('tab', { name: 'Réglages' }).click();
 
     await page.getByRole('radio', { name: 'Paysage' }).focus();
     await page.keyboard.press('End');
