@@ -1,41 +1,63 @@
 // The head of an HTTP request as anyone on the machine may send it to the
-// settings server: read by the server's parser, then matched by the router.
+// settings server: read by the server's parser, then checked and answered by the
+// server's own front and routes, with a host and an installation that only
+// record, over a scratch data folder. The seeds write the token path as "/jeton"
+// and the listener's address as "127.0.0.1:5000"; both are replaced by the
+// server's own, so that mutations reach the routes behind the token.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 
+#include "../tests/panel/settings_fakes.hpp"
+#include "../tests/test_support.hpp"
 #include "panel/http_server.hpp"
-#include "panel/router.hpp"
+#include "panel/settings_server.hpp"
+#include "update/update_store.hpp"
 
 namespace {
 
-const kalmeo::router& routes() {
-    static const kalmeo::router r = [] {
-        kalmeo::router out;
-        auto echo = [](const kalmeo::httpRequest& req, const kalmeo::routeParams& params) {
-            std::string text(req.path());
-            for (const auto& [k, v] : params) text += k + "=" + v;
-            if (auto theme = kalmeo::queryValue(req.query(), "theme")) text += *theme;
-            return kalmeo::textResponse(200, text);
-        };
-        out.add("GET", "/jeton/", 0, echo);
-        out.add("GET", "/jeton/api/state", 0, echo);
-        out.add("PUT", "/jeton/api/config", 1 << 20, echo);
-        out.add("DELETE", "/jeton/api/fonds/{id}", 0, echo);
-        out.add("GET", "/jeton/polices/{name...}", 0, echo);
-        return out;
-    }();
-    return r;
+struct servedPanel {
+    kalmeo::testing::scratchDir dir;
+    kalmeo::testing::fakeHost host;
+    kalmeo::testing::fakeInstall install;
+    kalmeo::updateStore updates{kalmeo::updatePath(dir.path()), [] { return std::nullopt; }};
+    std::unique_ptr<kalmeo::settingsServer> server;
+    std::shared_ptr<kalmeo::httpHandler> front;
+
+    servedPanel() {
+        // One instant for the whole run, so that an input found answers the same again.
+        kalmeo::settingsServerOptions options{dir.path(), &updates, [t = kalmeo::now()] { return t; },
+                                              "https://essai.invalid"};
+        server = std::make_unique<kalmeo::settingsServer>(host, install, std::move(options));
+        if (!server->listen()) __builtin_trap();
+        front = server->front();
+    }
+};
+
+servedPanel& panel() {
+    static servedPanel p;
+    return p;
+}
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto head = kalmeo::parseRequestHead(std::string_view(reinterpret_cast<const char*>(data), size));
+    servedPanel& p = panel();
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    replaceAll(bytes, "/jeton", p.server->prefix());
+    replaceAll(bytes, "127.0.0.1:5000", p.server->address());
+    auto head = kalmeo::parseRequestHead(bytes);
     if (!head) return 0;
-    (void)kalmeo::findHeader(head->headers, "Sec-Fetch-Site");
-    (void)routes().bodyLimit(*head);
-    auto answer = routes().dispatch(*head);
+    (void)p.front->bodyLimit(*head);
+    auto answer = p.front->handle(*head);
     if (answer.status < 100 || answer.status > 599) __builtin_trap();
     return 0;
 }

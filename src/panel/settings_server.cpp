@@ -159,7 +159,9 @@ result<void> settingsServer::listen() {
     return {};
 }
 
-void settingsServer::serve() { http_->serve(std::make_shared<settingsFront>(*this)); }
+std::shared_ptr<httpHandler> settingsServer::front() { return std::make_shared<settingsFront>(*this); }
+
+void settingsServer::serve() { http_->serve(front()); }
 
 httpResponse settingsServer::state() {
     auto doc = settingsState({host_, system_, *options_.updates, options_.dataDir, currentTime()});

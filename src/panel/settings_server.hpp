@@ -59,6 +59,9 @@ public:
     // Listens, makes the token and registers the routes; serving starts with serve().
     result<void> listen();
     void serve();
+    // What serve() hands to the listener: the check of where a request comes
+    // from, then the routes.
+    std::shared_ptr<httpHandler> front();
 
 private:
     friend class settingsFront;

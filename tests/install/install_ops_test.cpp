@@ -161,7 +161,9 @@ TEST_F(InstallApp, AFailedUpdateLeavesTheInstalledCopyInPlace) {
             ASSERT_FALSE(failed.ok());
             EXPECT_EQ(failed.message(), r.message);
             EXPECT_EQ(contentOf(where.exe()), v1) << "the installed copy still works";
-            if (r.olderKept) EXPECT_EQ(contentOf(where.previousExe()), older) << "nothing older is lost";
+            if (r.olderKept) {
+                EXPECT_EQ(contentOf(where.previousExe()), older) << "nothing older is lost";
+            }
             else EXPECT_FALSE(fs::exists(where.previousExe()));
             EXPECT_FALSE(fs::is_regular_file(where.stagedExe())) << "no half-made copy";
             EXPECT_FALSE(sys.entry) << "the entry is written only after success";

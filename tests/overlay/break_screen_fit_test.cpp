@@ -369,7 +369,9 @@ TEST_F(BreakScreenFit, LongestCaptionAndCreditStayOnThePaperOnAnyScreen) {
             drawBreak(p, b, t, true, sc.w, sc.h, sc.d);
             expectTextsFit(p, sc);
             const auto frame = pictureFrame(p, sc.w, L.e, L.u);
-            if (sc.w == 1920 && sc.d == 1) ASSERT_TRUE(frame) << "a large screen shows the picture";
+            if (sc.w == 1920 && sc.d == 1) {
+                ASSERT_TRUE(frame) << "a large screen shows the picture";
+            }
             if (!frame) continue;
             expectCaptionOnPaper(p, *frame, L.u);
             EXPECT_TRUE(frame->X >= 0 && frame->Y >= 0 && frame->X + frame->W <= sc.w && frame->Y + frame->H <= sc.h)

@@ -120,7 +120,9 @@ TEST(SunPlace, NoCloudBeforeTheSunAndNoPictureOnTheMoonsHaloOverManyBreaks) {
                     if (!byDay) {
                         EXPECT_EQ(sunAt, images.end()) << "no sun at night";
                         for (const auto& k : images)
-                            if (k.pic == cloud) EXPECT_LT(k.r.Y, 0.5f * c.h) << "no cloud on the bottom edge at night";
+                            if (k.pic == cloud) {
+                                EXPECT_LT(k.r.Y, 0.5f * c.h) << "no cloud on the bottom edge at night";
+                            }
                         if (frame && at.moonR > 12 * L.u) {
                             ++haloChecks;
                             EXPECT_GE(distanceTo(*frame, at.moonX, at.moonY), moonHaloReach * at.moonR) << sec << " s";
@@ -132,7 +134,9 @@ TEST(SunPlace, NoCloudBeforeTheSunAndNoPictureOnTheMoonsHaloOverManyBreaks) {
                     const rectF s = sunAt->r;
                     for (auto k = sunAt + 1; k != images.end(); ++k)
                         if (k->pic == cloud && intersects(k->r, s)) ++cloudsOverSun;
-                    if (frame) EXPECT_FALSE(intersects(*frame, s)) << "the picture covers the sun at " << sec << " s";
+                    if (frame) {
+                        EXPECT_FALSE(intersects(*frame, s)) << "the picture covers the sun at " << sec << " s";
+                    }
                 }
             }
     EXPECT_EQ(cloudsOverSun, 0);

@@ -865,7 +865,9 @@ TEST_F(SettingsServerTest, ShowsTheLicenceOfEverythingThatShipsInside) {
     EXPECT_EQ(res.body.find("introuvable"), std::string::npos);
     // A licence file added beside the fonts or the pictures is shown too.
     for (std::string_view path : embeddedUnder("assets/")) {
-        if (path.substr(path.rfind('/') + 1).starts_with("LICENSE")) EXPECT_TRUE(shown.contains(path)) << path;
+        if (path.substr(path.rfind('/') + 1).starts_with("LICENSE")) {
+            EXPECT_TRUE(shown.contains(path)) << path;
+        }
     }
     EXPECT_TRUE(shown.contains("assets/illustrations/LICENSE-fluent-emoji.txt"));
     EXPECT_TRUE(shown.contains("assets/illustrations/LICENSE-flag-icons.txt"));

@@ -288,7 +288,9 @@ TEST(QuizHistory, DamagedFileReadsAsEmptyAndIsReplaced) {
         EXPECT_EQ(decodeHistory(readFile(p.store).bytes), (seenTable{{q->key(), s0}})) << r.text;
         auto aside = readFile(dir.path() / "quiz_historique.json.abime");
         EXPECT_EQ(aside.status, r.keptAside ? readStatus::ok : readStatus::missing) << r.text;
-        if (r.keptAside) EXPECT_EQ(aside.bytes, r.text);
+        if (r.keptAside) {
+            EXPECT_EQ(aside.bytes, r.text);
+        }
     }
 }
 
