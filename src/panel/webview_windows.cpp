@@ -393,6 +393,10 @@ void webView::focus() {
         s_->check(s_->controller->table->MoveFocus(s_->controller, wv::moveFocusProgrammatic));
 }
 
+void webView::showFragment(const std::wstring& fragment) {
+    if (ready() && s_->core) s_->check(s_->core->table->Navigate(s_->core, (s_->base + fragment).c_str()));
+}
+
 void webView::close() {
     state& s = *s_;
     if (s.closed) return;

@@ -51,6 +51,9 @@ public:
     void fitParent();
     void parentMoved();
     void focus();
+    // Turns the page to a fragment of its own address ("#rythme"); the page follows
+    // the change of its fragment.
+    void showFragment(const std::wstring& fragment);
     // Closes the view and lets go of the runtime; later calls do nothing.
     void close();
     // After close: waits, running this thread's messages, until the runtime's

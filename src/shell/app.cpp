@@ -457,8 +457,8 @@ void App::quit() {
 void App::openPanel(const std::string& fragment) {
     panelSlot& slot = *ports_.panelState;
     if (!slot.claim()) {
-        // One panel at a time; the fragment of this request is not applied to it.
-        if (windowId w = slot.window()) ports_.panel->bringForward(w);
+        // One panel at a time: the open one comes forward, on the tab asked for.
+        if (windowId w = slot.window()) ports_.panel->bringForward(w, fragment);
         return;
     }
     if (panelUrl_.empty()) {

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "install/install_ops.hpp"
 #include "panel/webview_windows.hpp"
@@ -27,6 +28,19 @@ constexpr UINT creationLimitMs = 20'000;
 constexpr auto runtimeExitLimit = 5s;
 // How long quitting waits for the panel's thread: its window closes, then its runtime ends.
 constexpr auto panelThreadLimit = runtimeExitLimit + 5s;
+
+// Asks the panel's window to show the fragment left in the mailbox.
+constexpr UINT showFragmentMessage = WM_APP + 42;
+
+// The fragment asked for by the main thread, taken by the panel's thread.
+struct fragmentMailbox {
+    std::mutex mu;
+    std::wstring fragment;
+};
+fragmentMailbox& mailbox() {
+    static fragmentMailbox m;
+    return m;
+}
 
 struct panelWindow {
     webView& view;
@@ -78,6 +92,15 @@ LRESULT CALLBACK panelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                 DestroyWindow(w);
             }
             return 0;
+        case showFragmentMessage: {
+            std::wstring fragment;
+            {
+                std::lock_guard lock(mailbox().mu);
+                fragment.swap(mailbox().fragment);
+            }
+            if (!fragment.empty()) p->view.showFragment(fragment);
+            return 0;
+        }
         case webView::closeRequested:
             DestroyWindow(w);
             return 0;
@@ -206,7 +229,16 @@ void win32Panel::openWindow(const std::string& url, panelSlot& slot) {
     });
 }
 
-void win32Panel::bringForward(windowId w) { win32::forceForeground(reinterpret_cast<HWND>(w)); }
+void win32Panel::bringForward(windowId w, const std::string& fragment) {
+    HWND window = reinterpret_cast<HWND>(w);
+    win32::forceForeground(window);
+    if (fragment.empty()) return;
+    {
+        std::lock_guard lock(mailbox().mu);
+        mailbox().fragment = win32::wide(fragment);
+    }
+    PostMessageW(window, showFragmentMessage, 0, 0);
+}
 
 void win32Panel::closeWindow(windowId w) { PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0); }
 

@@ -44,7 +44,7 @@ public:
 
     result<std::string> startServer(settingsHost& host) override;
     void openWindow(const std::string& url, panelSlot& slot) override;
-    void bringForward(windowId w) override;
+    void bringForward(windowId w, const std::string& fragment) override;
     void closeWindow(windowId w) override;
 
 private:

@@ -95,7 +95,9 @@ public:
     // Shows the page in a new window; the window records its handle in the slot
     // and releases the slot when it is gone.
     virtual void openWindow(const std::string& url, panelSlot& slot) = 0;
-    virtual void bringForward(windowId w) = 0;
+    // Brings the open window forward, turned to the fragment when one is given
+    // ("#rythme"): the page shows the tab it names.
+    virtual void bringForward(windowId w, const std::string& fragment) = 0;
     virtual void closeWindow(windowId w) = 0;  // asks it to close, from any thread
 };
 

@@ -639,12 +639,17 @@ TEST_F(AppTest, OnePanelAtATime) {
     fake.menuChoice = cmdSettings;
     app->showMenu();
     ASSERT_EQ(fake.panelsOpened, std::vector<std::string>{"http://127.0.0.1:4321/jeton/"});
-    // The learn entry while the panel is open only brings it forward.
+    // An entry while the panel is open brings it forward, on the entry's tab; a
+    // request without a tab leaves the page where it is.
     fake.menuChoice = cmdLearn;
+    app->showMenu();
+    fake.menuChoice = cmdRhythm;
     app->showMenu();
     app->onMessage(msgOpenSettings);
     EXPECT_EQ(fake.panelsOpened.size(), 1u);
-    EXPECT_EQ(fake.broughtForward, (std::vector<windowId>{fake.panelWindow, fake.panelWindow}));
+    EXPECT_EQ(fake.broughtForward, (std::vector<windowId>{fake.panelWindow, fake.panelWindow, fake.panelWindow}));
+    EXPECT_EQ(fake.forwardFragments, (std::vector<std::string>{"#apprendre", "#rythme", ""}));
+    fake.menuChoice = cmdLearn;
     // Closed from the page, it opens again with the same server.
     fake.windowClosed();
     app->showMenu();

@@ -48,6 +48,7 @@ struct fakePlatform final : trayPort, overlayPort, systemPort, panelPort, soundP
     std::string serverError;
     std::vector<std::string> panelsOpened;
     std::vector<windowId> broughtForward, closeRequests;
+    std::vector<std::string> forwardFragments;  // as bringForward received them
 
     // sound: what was played, by name ("fin", "debut"; "?" for other bytes)
     std::vector<std::string> played;
@@ -120,7 +121,10 @@ struct fakePlatform final : trayPort, overlayPort, systemPort, panelPort, soundP
         panelsOpened.push_back(url);
         s.shown(panelWindow);
     }
-    void bringForward(windowId w) override { broughtForward.push_back(w); }
+    void bringForward(windowId w, const std::string& fragment) override {
+        broughtForward.push_back(w);
+        forwardFragments.push_back(fragment);
+    }
     void closeWindow(windowId w) override { closeRequests.push_back(w); }
     void windowClosed() { slot.release(); }
     static constexpr windowId panelWindow = 4242;

@@ -253,16 +253,20 @@ protected:
         PostMessageW(mainWindow(), trayMessage, 0, WM_RBUTTONUP);
         ASSERT_TRUE(waitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)); }, 10s));
     }
-    // "Réglages…" in the open tray menu, the second entry from the bottom.
-    void pickSettings() {
+    // The entry of the open tray menu that many entries up from its bottom:
+    // "Réglages…" is the second, "Mon rythme…" the third.
+    void pickFromBottom(int up) {
         HWND menu = FindWindowW(L"#32768", nullptr);
-        for (WPARAM key : {VK_UP, VK_UP, VK_RETURN}) {
+        std::vector<WPARAM> keys(static_cast<std::size_t>(up), VK_UP);
+        keys.push_back(VK_RETURN);
+        for (WPARAM key : keys) {
             PostMessageW(menu, WM_KEYDOWN, key, 0);
             PostMessageW(menu, WM_KEYUP, key, 0xC0000000);
             std::this_thread::sleep_for(200ms);
         }
         ASSERT_TRUE(waitFor([] { return !IsWindowVisible(FindWindowW(L"#32768", nullptr)); }, 10s));
     }
+    void pickSettings() { pickFromBottom(2); }
     void chooseSettings() {
         openMenu();
         pickSettings();
@@ -360,6 +364,14 @@ TEST_F(PanelWebView, OpensOnceClosesFromItsPageAndQuitsCleanly) {
     EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == panel; }, 10s)) << "the panel is brought forward";
     EXPECT_TRUE(neverDuring([] { return panels().size() != 1; }, 2s)) << "still one panel";
     EXPECT_EQ(countCalls("CreateWebViewEnvironmentWithOptionsInternal"), 1u);
+    EXPECT_EQ(countCalls(navigateCall), 1u) << "the page stays where it is";
+
+    // "Mon rythme…" turns the open page to its tab, through its fragment.
+    openMenu();
+    pickFromBottom(3);
+    EXPECT_TRUE(waitFor([&] { return countExact(navigateCall + url + "#rythme") == 1; }, 10s)) << allCalls();
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == panel; }, 10s)) << "the panel is brought forward";
+    EXPECT_EQ(panels().size(), 1u);
 
     // Only the page at the panel's address may close it, and only with its message.
     ASSERT_TRUE(tellView(panel, "message http://127.0.0.1:1/autre/\nkalmeoFermer"));
@@ -377,7 +389,7 @@ TEST_F(PanelWebView, OpensOnceClosesFromItsPageAndQuitsCleanly) {
 
     // It opens again, in the same runtime library.
     chooseSettings();
-    panel = waitForPanel(2);
+    panel = waitForPanel(3);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(countCalls("bibliotheque chargee"), 1u) << "the library is loaded once";
     EXPECT_EQ(countCalls("CreateWebViewEnvironmentWithOptionsInternal"), 2u);
