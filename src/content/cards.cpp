@@ -83,8 +83,7 @@ std::pair<Card, bool> nationalDayCard(const Country* k, instant t) {
     return {Card{"fete", k->Day.Text, "Bonne fête !"}, true};
 }
 
-Card cardPicker::pick(const cardChoice& c) {
-    const Country* home = homeCountry();
+Card cardPicker::pick(const cardChoice& c, const Country* home) {
     instant t = clock ? clock() : now();
     if (auto [fete, isDay] = nationalDayCard(home, t); isDay) {
         std::string today = localDate(t);
@@ -98,7 +97,7 @@ Card cardPicker::pick(const cardChoice& c) {
     return card;
 }
 
-Card cardPicker::draw(const cardChoice& c) { return drawFrom(*this, c, homeCountry()); }
+Card cardPicker::draw(const cardChoice& c, const Country* home) { return drawFrom(*this, c, home); }
 
 bool cardPicker::seen(std::string_view text) const {
     return std::find(recent.begin(), recent.end(), text) != recent.end();

@@ -62,10 +62,11 @@ struct cardPicker {
     std::string feteDay;              // local date of the last national-day card
     std::function<instant()> clock;   // the time of pick; empty reads now()
 
-    // The card of a break: the national-day card on the first break of that day,
-    // otherwise a drawn card with its euro amounts in the home country's money.
-    Card pick(const cardChoice& c);
-    Card draw(const cardChoice& c);
+    // The card of a break: the national-day card of the home country on the first
+    // break of that day, otherwise a drawn card with its euro amounts in the home
+    // country's money. No home country: no national day, amounts in euros.
+    Card pick(const cardChoice& c, const Country* home);
+    Card draw(const cardChoice& c, const Country* home);
     bool seen(std::string_view text) const;
 };
 

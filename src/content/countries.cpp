@@ -1,7 +1,6 @@
 #include "content/countries.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -102,8 +101,6 @@ std::vector<Country> buildCountries() {
     };
 }
 
-std::atomic<int> homeIndex{-1};
-
 struct detectionCache {
     std::mutex mutex;
     std::function<std::string()> detector;
@@ -169,33 +166,15 @@ void setCountryDetector(std::function<std::string()> detector) {
     c.done = false;
 }
 
-std::string detectedCountry() {
+std::string detectedCountry(instant t) {
     auto& c = cache();
     std::lock_guard lock(c.mutex);
-    instant t = now();
     if (!c.done || t - c.at >= 5s || t < c.at) {
         c.code = toUpperAscii(c.detector ? c.detector() : detectCountryCode());
         c.at = t;
         c.done = true;
     }
     return c.code;
-}
-
-void setHome(std::string_view code) {
-    const Country* k = countryByCode(code);
-    homeIndex.store(k ? static_cast<int>(k - countries().data()) : -1);
-}
-
-const Country* homeCountry() {
-    int i = homeIndex.load();
-    if (i >= 0) return &countries()[static_cast<std::size_t>(i)];
-    return countryByCode(detectedCountry());
-}
-
-const Country* sunPlace(instant t) {
-    if (const Country* h = homeCountry(); h && h->livesIn(t)) return h;
-    if (const Country* d = countryByCode(detectedCountry()); d && d->livesIn(t)) return d;
-    return nullptr;
 }
 
 std::int64_t roundNice(double x) {

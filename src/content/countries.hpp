@@ -1,5 +1,5 @@
 #pragma once
-// The countries Kalmeo speaks to, the home country, and money in card texts.
+// The countries Kalmeo speaks to, the detection of the user's, and money in card texts.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,13 +49,9 @@ std::string accentFolder(std::string_view s);
 std::string detectCountryCode();
 // Replaces the platform detection (tests); an empty function restores it.
 void setCountryDetector(std::function<std::string()> detector);
-// The detected code in upper case, detected again at most every 5 seconds.
-std::string detectedCountry();
-
-// Publishes the configured home country: a code, or empty for the detected one.
-void setHome(std::string_view code);
-const Country* homeCountry();
-const Country* sunPlace(instant t);
+// The detected code in upper case at time t, detected again once 5 seconds of t
+// have passed since the last detection (or t went back).
+std::string detectedCountry(instant t);
 
 std::string localizeMoney(std::string_view text, const Country* k);
 // Three significant digits from 1,000 on; at most 10^18.

@@ -1,12 +1,11 @@
 #include "content/daylight.hpp"
 
 #include "base/sun_times.hpp"
-#include "content/countries.hpp"
 
 namespace kalmeo {
 
-bool isDaytime(instant t) {
-    if (const Country* place = sunPlace(t)) {
+bool isDaytime(instant t, const audience& who) {
+    if (const Country* place = sunPlace(t, who)) {
         auto sun = sunTimes(t, place->Lat, place->Lon);
         if (sun.ok) return sun.sunrise <= t && t < sun.sunset;
     }

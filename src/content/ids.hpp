@@ -15,8 +15,4 @@ inline constexpr std::array<std::string_view, 8> quizThemeIds{
 inline constexpr std::array<std::string_view, 9> jobIds{
     "compta", "soins", "enseignement", "commerce", "droit", "bureau", "etudes", "informatique", "autre"};
 
-// The configured job id, published atomically by every configuration load.
-void setCurrentJob(std::string_view id);
-std::string_view currentJob();  // empty when none
-
 }  // namespace kalmeo

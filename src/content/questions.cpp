@@ -52,31 +52,28 @@ const job* jobByID(std::string_view id) {
     return nullptr;
 }
 
-std::vector<Question> activeBank() {
+std::vector<Question> activeBank(const audience& who) {
     std::vector<Question> out = bank();
-    if (const Country* home = homeCountry()) {
-        auto pack = countryPacks().find(home->Code);
+    if (who.home) {
+        auto pack = countryPacks().find(who.home->Code);
         if (pack != countryPacks().end())
             out.insert(out.end(), pack->second.Questions.begin(), pack->second.Questions.end());
     }
-    if (const job* j = jobByID(currentJob())) out.insert(out.end(), j->Questions.begin(), j->Questions.end());
+    if (const job* j = jobByID(who.job)) out.insert(out.end(), j->Questions.begin(), j->Questions.end());
     return out;
 }
 
-std::string themeShortLabel(std::string_view theme) {
-    if (theme == "pays") {
-        const Country* home = homeCountry();
-        return home ? home->Name : "Mon pays";
-    }
+std::string themeShortLabel(std::string_view theme, const audience& who) {
+    if (theme == "pays") return who.home ? who.home->Name : "Mon pays";
     if (theme == "metier")
-        if (const job* j = jobByID(currentJob())) return j->Short;
+        if (const job* j = jobByID(who.job)) return j->Short;
     for (const auto& row : quizThemes)
         if (row.ID == theme) return std::string(row.Label.substr(0, row.Label.find(" (")));
     return "";
 }
 
-std::string jobThemeLabel() {
-    const job* j = jobByID(currentJob());
+std::string jobThemeLabel(std::string_view jobId) {
+    const job* j = jobByID(jobId);
     if (j && !j->Questions.empty()) return "Mon métier : " + j->Short;
     return "Mon métier";
 }

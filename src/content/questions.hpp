@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/json_text.hpp"
+#include "content/audience.hpp"
 #include "content/card.hpp"
 
 namespace kalmeo {
@@ -86,12 +87,12 @@ bool hasPictureFile(const picture& p);
 const picture* shownPictureFor(std::string_view text);
 const job* jobByID(std::string_view id);
 
-// The questions in play: the bank, the home country's pack, the current job's questions.
-std::vector<Question> activeBank();
+// The questions in play: the bank, the home country's pack, the job's questions.
+std::vector<Question> activeBank(const audience& who);
 // The theme's name in the quiz header and in learning questions.
-std::string themeShortLabel(std::string_view theme);
-// The panel's name of the theme "metier".
-std::string jobThemeLabel();
+std::string themeShortLabel(std::string_view theme, const audience& who);
+// The panel's name of the theme "metier" for a job id.
+std::string jobThemeLabel(std::string_view jobId);
 
 struct jobInfo {
     std::string ID;

@@ -340,7 +340,7 @@ std::vector<std::string> hintLines(const breakState& state, bool allowSkip) {
 std::string quizHeader(const quizSession& quiz) {
     std::string header = spaced("Quiz");
     header += spacedSeparator;
-    header += spaced(themeShortLabel(quiz.cur->Theme));
+    header += spaced(themeShortLabel(quiz.cur->Theme, quiz.who));
     if (quiz.cur->hard()) {
         header += spacedSeparator;
         header += spaced("Difficile");

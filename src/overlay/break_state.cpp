@@ -13,14 +13,15 @@ constexpr duration releaseConfirmation = 80ms;
 constexpr duration farewell = 1500ms;
 }  // namespace
 
-breakState newBreakState(instant now, duration length, Card card) {
+breakState newBreakState(instant now, duration length, Card card, const audience& who) {
     breakState b;
     b.start = now;
     b.end = now + length;
     b.card = std::move(card);
     b.phase = fadingIn;
     b.phaseStart = now;
-    b.daytime = isDaytime(now);
+    b.who = who;
+    b.daytime = isDaytime(now, who);
     b.stagePlan = stagePlanFor(b.start, b.end);
     return b;
 }
@@ -89,6 +90,7 @@ void breakState::startQuiz(const std::string& mode, questionSource next) {
     if (!first) return;
     auto session = std::make_shared<quizSession>();
     session->mode = mode;
+    session->who = who;
     session->next = std::move(next);
     session->show(start, *first);
     quiz = std::move(session);

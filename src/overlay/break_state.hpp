@@ -75,6 +75,7 @@ struct breakState {
     bool landscape = false;
     std::shared_ptr<const backdropSource> bg;  // the photo of an "images" break; none: the built-in one
     std::vector<stagePos> stagePlan;  // made with the break, fixed for its length
+    audience who;  // whom the break speaks to
     bool daytime = false;
     breakEnding ending = breakEnding::none;
 
@@ -104,7 +105,8 @@ struct breakState {
     std::optional<picture> shownPicture(instant now) const;
 };
 
-breakState newBreakState(instant now, duration length, Card card);
+// A break for this audience, by day or by night at its place; without one, by the clock.
+breakState newBreakState(instant now, duration length, Card card, const audience& who = {});
 
 // The character's plan of stops for a break: one at the start, then a change of
 // side every 35 to 70 s, none in the last 15 s. Seeded by the start: the same

@@ -75,7 +75,8 @@ result<std::optional<learnQuestion>> learnServer::question(std::string_view them
     } else if (cfg.QuizThemes) {
         for (const auto& [id, on] : *cfg.QuizThemes) themes.emplace(id, on);
     }
-    auto picked = pickLearningQuestion(themes, dataDir_);
+    const audience who = audienceOf(cfg, currentTime());
+    auto picked = pickLearningQuestion(themes, who, dataDir_);
     if (!picked) return error{picked.message()};
     const std::optional<Question>& q = *picked;
     if (!q) return std::optional<learnQuestion>();
@@ -93,7 +94,7 @@ result<std::optional<learnQuestion>> learnServer::question(std::string_view them
         do {
             id = hexId(8);
         } while (pending_->count(id));
-        out = {id, themeShortLabel(shown.Theme), shown.Text, shown.Code, shown.choices, shown.hard()};
+        out = {id, themeShortLabel(shown.Theme, who), shown.Text, shown.Code, shown.choices, shown.hard()};
         (*pending_)[id] = {std::move(shown), currentTime()};
     }
     return std::optional(std::move(out));

@@ -69,16 +69,15 @@ std::vector<countryInfo> countryInfos() {
     return out;
 }
 
-std::vector<categoryInfo> quizThemeInfos() {
-    std::vector<Question> active = activeBank();
+std::vector<categoryInfo> quizThemeInfos(const audience& who) {
+    std::vector<Question> active = activeBank(who);
     std::vector<categoryInfo> out;
     for (const auto& row : quizThemes) {
         categoryInfo info{std::string(row.ID), std::string(row.Label), 0, ""};
         if (row.ID == "pays") {
-            const Country* home = homeCountry();
-            info.Label = home ? "Mon pays : " + home->Name : "Mon pays";
+            info.Label = who.home ? "Mon pays : " + who.home->Name : "Mon pays";
         } else if (row.ID == "metier") {
-            info.Label = jobThemeLabel();
+            info.Label = jobThemeLabel(who.job);
         }
         for (const auto& q : active)
             if (q.Theme == row.ID && info.Cards++ == 0) info.Example = q.Text;
@@ -116,6 +115,8 @@ result<ojson> settingsState(const stateSources& from) {
     auto progress = loadProgressView(from.now, from.dataDir);
     if (!progress) return error{progress.message()};
     std::string status = upperFirst(from.host.statusText());
+    const std::string detected = detectedCountry(from.now);
+    const audience who = makeAudience(cfg.Country, cfg.Job, detected);
 
     ojson doc = ojson::object();
     doc["config"] = ojson::parse(configText(cfg));
@@ -124,13 +125,13 @@ result<ojson> settingsState(const stateSources& from) {
     doc["status"] = status;
     // An example shows its amounts as a break card would, in the home country's money.
     auto categories = categoryInfos(cardChoiceOf(cfg));
-    for (auto& info : categories) info.Example = localizeMoney(info.Example, homeCountry());
+    for (auto& info : categories) info.Example = localizeMoney(info.Example, who.home);
     doc["categories"] = categories;
-    doc["quiz_themes"] = quizThemeInfos();
+    doc["quiz_themes"] = quizThemeInfos(who);
     doc["progression"] = *progress;
     doc["install"] = currentInstallInfo(from.system);
     doc["pays"] = countryInfos();
-    doc["pays_detecte"] = detectedCountry();
+    doc["pays_detecte"] = detected;
     doc["metiers"] = makeJobsView();
     if (auto update = from.updates.available(cfg.CheckUpdates && !from.system.packaged())) {
         ojson u = ojson::object();

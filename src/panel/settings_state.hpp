@@ -60,7 +60,7 @@ configSave saveConfigOver(const Config& c, const std::filesystem::path& dataDir,
 // Every country by name, with the size of its question pack.
 std::vector<countryInfo> countryInfos();
 // One row per quiz theme with the number of questions in play and the first of them.
-std::vector<categoryInfo> quizThemeInfos();
+std::vector<categoryInfo> quizThemeInfos(const audience& who);
 installInfo currentInstallInfo(installSystem& system);
 
 void to_json(ojson& j, const countryInfo& v);

@@ -2,14 +2,15 @@
 
 namespace kalmeo {
 
-result<std::optional<Question>> pickLearningQuestion(const themeSet& themes, const std::filesystem::path& dir) {
+result<std::optional<Question>> pickLearningQuestion(const themeSet& themes, const audience& who,
+                                                     const std::filesystem::path& dir) {
     auto progress = readProgress(progressPath(dir));
     if (!progress) return error{progress.message()};
     quizPicker picker;
     picker.store = quizHistoryPath(dir);
     picker.level = [&progress] { return progress->level(); };
     if (auto loaded = picker.load(); !loaded) return error{loaded.message()};
-    return picker.pick(themes);
+    return picker.pick(themes, who);
 }
 
 result<answerOutcome> recordLearningAnswer(const Question& q, bool right, instant t,

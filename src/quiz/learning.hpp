@@ -17,9 +17,9 @@
 
 namespace kalmeo {
 
-// A question of the enabled themes, at the stored learner's level; a bank
-// question is recorded in the history. Nothing when none is available.
-result<std::optional<Question>> pickLearningQuestion(const themeSet& themes,
+// A question of the enabled themes for this audience, at the stored learner's
+// level; a bank question is recorded in the history. Nothing when none is available.
+result<std::optional<Question>> pickLearningQuestion(const themeSet& themes, const audience& who,
                                                      const std::filesystem::path& dir = configDir());
 
 struct answerOutcome {

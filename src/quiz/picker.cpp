@@ -28,14 +28,14 @@ bool enabled(const themeSet& themes, std::string_view theme) {
 
 }  // namespace
 
-std::vector<const Question*> questionsInPlay() {
+std::vector<const Question*> questionsInPlay(const audience& who) {
     std::vector<const Question*> out;
     out.reserve(bank().size() + 64);
     for (const auto& q : bank()) out.push_back(&q);
-    if (const Country* home = homeCountry())
-        if (auto pack = countryPacks().find(home->Code); pack != countryPacks().end())
+    if (who.home)
+        if (auto pack = countryPacks().find(who.home->Code); pack != countryPacks().end())
             for (const auto& q : pack->second.Questions) out.push_back(&q);
-    if (const job* j = jobByID(currentJob()))
+    if (const job* j = jobByID(who.job))
         for (const auto& q : j->Questions) out.push_back(&q);
     return out;
 }
@@ -91,14 +91,14 @@ void quizPicker::persistAt(const std::string& key, std::int64_t seconds) {
 
 void quizPicker::persist(const std::string& key) { persistAt(key, now().unixSeconds()); }
 
-std::optional<Question> quizPicker::pick(const themeSet& themes) {
+std::optional<Question> quizPicker::pick(const themeSet& themes, const audience& who) {
     (void)load();  // without the file, the history held here still serves
     const std::int64_t t = now().unixSeconds();
 
     std::vector<const Question*> active;
     freshStale pools[2];  // [hard]
     std::map<std::string_view, freshStale> priority;
-    for (const Question* item : questionsInPlay()) {
+    for (const Question* item : questionsInPlay(who)) {
         const Question& q = *item;
         if (!enabled(themes, q.Theme)) continue;
         active.push_back(&q);

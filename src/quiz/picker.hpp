@@ -37,7 +37,7 @@ using themeSet = std::map<std::string, bool, std::less<>>;
 // The questions of activeBank, in its order, as pointers into the start-up tables:
 // the picker walks them for every question and copying them would cost more
 // than the pick itself.
-std::vector<const Question*> questionsInPlay();
+std::vector<const Question*> questionsInPlay(const audience& who);
 
 struct quizPicker {
     std::filesystem::path store;  // the history file; empty: nothing read or written
@@ -49,9 +49,9 @@ struct quizPicker {
     // zero, since it must never block: what it could not save waits in memory.
     duration lockWait = fileLockWait;
 
-    // A bank or generated question of an enabled theme, or nothing. A bank pick
-    // is recorded in the history and saved.
-    std::optional<Question> pick(const themeSet& themes);
+    // A bank or generated question of an enabled theme for this audience, or
+    // nothing. A bank pick is recorded in the history and saved.
+    std::optional<Question> pick(const themeSet& themes, const audience& who);
 
     // Reads the file once per picker; when its lock does not come, the error, and
     // the next call tries again.

@@ -42,6 +42,7 @@ duration feedbackDelay(bool right, bool withPicture);
 
 struct quizSession {
     std::string mode;  // "pause" or "passer"
+    audience who;      // whom the questions were chosen for: names the themes "pays" and "metier"
     questionSource next;
     std::optional<shownQuestion> cur;
     instant shownAt;

@@ -253,11 +253,10 @@ Config loadConfig(const fs::path& dir) {
     } else if (file.status == readStatus::ok) {
         if (auto decoded = decodeConfig(file.bytes)) c = std::move(*decoded);
     }
-    c = sanitized(std::move(c));
-    setHome(c.Country);
-    setCurrentJob(c.Job);
-    return c;
+    return sanitized(std::move(c));
 }
+
+audience audienceOf(const Config& c, instant t) { return makeAudience(c.Country, c.Job, detectedCountry(t)); }
 
 result<void> saveConfig(const Config& c, const fs::path& dir) {
     return saveFileAtomic(configPath(dir), configText(c));

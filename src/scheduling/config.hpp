@@ -9,6 +9,7 @@
 #include "base/config_dir.hpp"
 #include "base/result.hpp"
 #include "base/time.hpp"
+#include "content/audience.hpp"
 #include "scheduling/work_hours.hpp"
 
 namespace kalmeo {
@@ -59,8 +60,11 @@ result<Config> decodeConfigOver(std::string_view text, Config base);
 
 std::filesystem::path configPath(const std::filesystem::path& dir = configDir());
 
-// Loads, sanitises and publishes the home country and job; never fails.
+// Loads and sanitises; never fails.
 Config loadConfig(const std::filesystem::path& dir = configDir());
+
+// Whom the content speaks to under these settings, with the country detected at t.
+audience audienceOf(const Config& c, instant t);
 result<void> saveConfig(const Config& c, const std::filesystem::path& dir = configDir());
 
 // Tells the main loop once per new modification time of "config.json".

@@ -302,7 +302,8 @@ void App::startBreak(duration length, breakKind kind, windowId previousForegroun
     instant t = clock_();
     const Config& cfg = sched.cfg;
     auto b = std::make_unique<Break>();
-    b->state = newBreakState(t, length, picker.pick(cardChoiceOf(cfg)));
+    const audience who = audienceOf(cfg, t);
+    b->state = newBreakState(t, length, picker.pick(cardChoiceOf(cfg), who.home), who);
     b->prevFg = previousForeground ? previousForeground : ports_.overlays->foregroundWindow();
     b->lastTop = t;
     b->state.character = cfg.Character;
@@ -326,7 +327,7 @@ void App::startBreak(duration length, breakKind kind, windowId previousForegroun
         };
     }
     themeSet themes(cfg.QuizThemes->begin(), cfg.QuizThemes->end());
-    b->state.startQuiz(cfg.Quiz, [this, themes] { return quizzes.pick(themes); });
+    b->state.startQuiz(cfg.Quiz, [this, themes, who] { return quizzes.pick(themes, who); });
     if (b->state.quiz) b->state.quiz->progress = progress;
     // Outside the working hours a postponed break would never come back.
     b->state.canSnooze = sched.canSnooze() && kind != breakKind::demonstration && !sched.outsideHours(t) &&

@@ -37,14 +37,14 @@ TEST(Categories, Headings) {
 }
 
 TEST(CardPicker, NothingEnabledFallsBackToTheWholeTable) {
-    testing::homeAndJob home("SN", "");
+    const Country* home = countryByCode("SN");
     cardChoice none = only({});
     cardChoice absent = cardChoiceOf(Config{});  // no category map at all
     cardChoice emptyMessages = only({"perso"});
     for (const cardChoice* c : {&none, &absent, &emptyMessages}) {
-        EXPECT_EQ(cardCandidates(*c, homeCountry()), cards());
+        EXPECT_EQ(cardCandidates(*c, home), cards());
         cardPicker p;
-        Card drawn = p.draw(*c);
+        Card drawn = p.draw(*c, home);
         EXPECT_NE(std::find(cards().begin(), cards().end(), drawn), cards().end());
     }
     EXPECT_TRUE(std::any_of(cards().begin(), cards().end(), [](const Card& c) { return c.Category == "decouverte"; }));
@@ -52,38 +52,38 @@ TEST(CardPicker, NothingEnabledFallsBackToTheWholeTable) {
 
 TEST(CardPicker, CandidatesInOrderWithTheHomePackAndMessages) {
     {
-        testing::homeAndJob home("SN", "");
-        auto got = cardCandidates(only({"proverbes", "perso"}, {"un", "deux"}), homeCountry());
+        const Country* home = countryByCode("SN");
+        auto got = cardCandidates(only({"proverbes", "perso"}, {"un", "deux"}), home);
         ASSERT_EQ(got.size(), 10u + 1 + 2);
         for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(got[i].Category, "proverbes");
         EXPECT_EQ(got[10], countryPacks().at("SN").Cards.at(0));
         EXPECT_EQ(got[11], (Card{"perso", "un", ""}));
         EXPECT_EQ(got[12], (Card{"perso", "deux", ""}));
         // A pack card of a disabled category stays out.
-        EXPECT_EQ(cardCandidates(only({"citations"}), homeCountry()).size(), 15u);
+        EXPECT_EQ(cardCandidates(only({"citations"}), home).size(), 15u);
     }
     {
-        testing::homeAndJob home("FR", "");
-        EXPECT_EQ(cardCandidates(only({"proverbes"}), homeCountry()).size(), 10u);
+        const Country* home = countryByCode("FR");
+        EXPECT_EQ(cardCandidates(only({"proverbes"}), home).size(), 10u);
     }
 }
 
 TEST(CardPicker, ASingleMessageComesEveryTime) {
-    testing::homeAndJob home("", "");
+    const Country* home = nullptr;
     cardPicker p;
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(p.pick(only({"perso"}, {"Souris !"})), (Card{"perso", "Souris !", ""}));
+        EXPECT_EQ(p.pick(only({"perso"}, {"Souris !"}), home), (Card{"perso", "Souris !", ""}));
         EXPECT_EQ(p.recent, (std::vector<std::string>{"Souris !"}));
     }
 }
 
 TEST(CardPicker, ThreeCandidatesNeverRepeatOnConsecutiveBreaks) {
-    testing::homeAndJob home("", "");
+    const Country* home = nullptr;
     cardPicker p;
     cardChoice c = only({"perso"}, {"un", "deux", "trois"});
     std::vector<std::string> shown;
     for (int i = 0; i < 30; ++i) {
-        shown.push_back(p.pick(c).Text);
+        shown.push_back(p.pick(c, home).Text);
         EXPECT_LE(p.recent.size(), 2u);
         EXPECT_TRUE(p.seen(shown.back()));
     }
@@ -95,19 +95,19 @@ TEST(CardPicker, ThreeCandidatesNeverRepeatOnConsecutiveBreaks) {
 }
 
 TEST(CardPicker, RecentShrinksWithTheCandidates) {
-    testing::homeAndJob home("", "");
+    const Country* home = nullptr;
     cardPicker p;
-    for (int i = 0; i < 20; ++i) p.draw(only({"citations"}));
+    for (int i = 0; i < 20; ++i) p.draw(only({"citations"}), home);
     EXPECT_EQ(p.recent.size(), 10u);  // two thirds of 15
     std::vector<std::string> sorted = p.recent;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a citation came back too soon";
-    Card next = p.draw(only({"perso"}, {"a", "b"}));
+    Card next = p.draw(only({"perso"}, {"a", "b"}), home);
     EXPECT_EQ(p.recent, (std::vector<std::string>{next.Text}));
 }
 
 TEST(CardPicker, NationalDayCardOnceADayAndAgainAYearLater) {
-    testing::homeAndJob home("SN", "");
+    const Country* home = countryByCode("SN");
     testing::zoneOverride zone(3600);
     instant t;
     cardPicker p;
@@ -116,22 +116,22 @@ TEST(CardPicker, NationalDayCardOnceADayAndAgainAYearLater) {
     const Card fete{"fete", countryByCode("SN")->Day.Text, "Bonne fête !"};
 
     t = utcInstant(2026, 4, 3, 23, 30);  // already 4 April at home
-    EXPECT_EQ(p.pick(c), fete);
+    EXPECT_EQ(p.pick(c, home), fete);
     EXPECT_EQ(p.feteDay, "2026-04-04");
     EXPECT_TRUE(p.recent.empty());
 
     t = utcInstant(2026, 4, 4, 15, 0);
-    Card later = p.pick(c);
+    Card later = p.pick(c, home);
     EXPECT_EQ(later.Category, "mouvement");
     EXPECT_EQ(p.recent, (std::vector<std::string>{later.Text}));
 
     t = utcInstant(2026, 4, 4, 23, 30);  // 5 April at home
-    EXPECT_EQ(p.pick(c).Category, "mouvement");
+    EXPECT_EQ(p.pick(c, home).Category, "mouvement");
 
     t = utcInstant(2027, 4, 4, 8, 0);
-    EXPECT_EQ(p.pick(c), fete);
+    EXPECT_EQ(p.pick(c, home), fete);
     EXPECT_EQ(p.feteDay, "2027-04-04");
-    EXPECT_EQ(p.pick(c).Category, "mouvement");
+    EXPECT_EQ(p.pick(c, home).Category, "mouvement");
 }
 
 TEST(CardPicker, NoNationalDayWithoutACountryOrItsText) {
@@ -144,10 +144,10 @@ TEST(CardPicker, NoNationalDayWithoutACountryOrItsText) {
     silent.Day.Text.clear();
     EXPECT_FALSE(nationalDayCard(&silent, t).second);
 
-    testing::homeAndJob home("", "");
+    const Country* home = nullptr;
     cardPicker p;
     p.clock = [&] { return t; };
-    EXPECT_EQ(p.pick(only({"perso"}, {"Bonjour"})).Category, "perso");
+    EXPECT_EQ(p.pick(only({"perso"}, {"Bonjour"}), home).Category, "perso");
     EXPECT_EQ(p.feteDay, "");
 }
 
@@ -160,17 +160,17 @@ TEST(CardPicker, EuroAmountsInTheHomeCountrysMoney) {
         {"CI", "Un repas à {{20}}.", "Un repas à 10\u00A0000\u00A0FCFA."},
     };
     for (const auto& c : cases) {
-        testing::homeAndJob home(c.country, "");
+        const Country* home = countryByCode(c.country);
         cardPicker p;
-        EXPECT_EQ(p.pick(only({"perso"}, {c.message})).Text, c.shown) << c.country;
+        EXPECT_EQ(p.pick(only({"perso"}, {c.message}), home).Text, c.shown) << c.country;
         // The remembered text is the card's own, placeholders included.
         EXPECT_EQ(p.recent, (std::vector<std::string>{c.message}));
     }
     // Every built-in finance card, those with amounts included, comes converted.
-    testing::homeAndJob home("", "");
+    const Country* home = nullptr;
     cardPicker p;
     std::set<std::string> shown;
-    for (int i = 0; i < 1000 && shown.size() < 11; ++i) shown.insert(p.pick(only({"finance"})).Text);
+    for (int i = 0; i < 1000 && shown.size() < 11; ++i) shown.insert(p.pick(only({"finance"}), home).Text);
     EXPECT_EQ(shown.size(), 11u);
     for (const auto& text : shown) EXPECT_EQ(text.find("{{"), std::string::npos) << text;
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) { return t.find("\u00A0€") != t.npos; }));

@@ -26,19 +26,8 @@ inline void PrintTo(const Question& q, std::ostream* os) {
 
 namespace kalmeo::testing {
 
-class homeAndJob {
-public:
-    homeAndJob(std::string country, std::string job) {
-        setCountryDetector([] { return std::string(); });
-        setHome(country);
-        setCurrentJob(job);
-    }
-    ~homeAndJob() {
-        setHome("");
-        setCurrentJob("");
-        setCountryDetector(nullptr);
-    }
-};
+// The audience of a home country and a job, with no country detected.
+inline audience homeAndJob(std::string_view country, std::string_view job) { return makeAudience(country, job, ""); }
 
 // Tests over the built-in content itself, as the program ships it.
 class builtinContentTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "content/audience.hpp"
 #include "content/countries.hpp"
 #include "test_support.hpp"
 
@@ -111,52 +112,72 @@ TEST(Countries, LivesInComparesTheZoneOffset) {
 }
 
 TEST(Countries, HomeCountryIsConfiguredElseDetected) {
-    testing::detectedCountryOverride mali("ml");
-    setHome("");
-    ASSERT_NE(homeCountry(), nullptr);
-    EXPECT_EQ(homeCountry()->Code, "ML");
-    EXPECT_EQ(detectedCountry(), "ML");
-    setHome("FR");
-    EXPECT_EQ(homeCountry()->Code, "FR");
-    setHome("ZZ");
-    EXPECT_EQ(homeCountry()->Code, "ML") << "an unknown configured code falls back on detection";
-    setHome("");
+    struct row {
+        const char* configured;
+        const char* detected;
+        const char* home;      // "" for none
+        const char* detectedCode;  // the detected country in the table, "" for none
+    } rows[] = {
+        {"", "ml", "ML", "ML"},
+        {"FR", "ml", "FR", "ML"},
+        {"fr", "", "FR", ""},
+        {"ZZ", "ML", "ML", "ML"},  // an unknown configured code falls back on detection
+        {"", "JP", "", ""},        // a detected code outside the table counts as none
+        {"", "", "", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.configured) + " / " + r.detected);
+        audience who = makeAudience(r.configured, "", r.detected);
+        EXPECT_EQ(who.home ? who.home->Code : "", r.home);
+        EXPECT_EQ(who.detected ? who.detected->Code : "", r.detectedCode);
+    }
 }
 
-TEST(Countries, DetectedCodeOutsideTheTableCountsAsNone) {
-    testing::detectedCountryOverride japan("JP");
-    setHome("");
-    EXPECT_EQ(detectedCountry(), "JP");
-    EXPECT_EQ(homeCountry(), nullptr);
+TEST(Countries, OnlyAKnownJobIsKept) {
+    EXPECT_EQ(makeAudience("", "soins", "").job, "soins");
+    EXPECT_EQ(makeAudience("", "pilote", "").job, "");
+    EXPECT_EQ(makeAudience("", "", "").job, "");
 }
 
-TEST(Countries, DetectionIsCachedForFiveSeconds) {
+TEST(Countries, DetectedCodeIsUpperCase) {
+    testing::detectedCountryOverride japan("jp");
+    EXPECT_EQ(detectedCountry(now()), "JP");
+}
+
+TEST(Countries, DetectionIsCachedForFiveSecondsOfTheGivenClock) {
     std::atomic<int> calls{0};
+    std::string answer = "sn";
     setCountryDetector([&] {
         ++calls;
-        return std::string("sn");
+        return answer;
     });
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(detectedCountry(), "SN");
+    const instant t0 = utcInstant(2026, 3, 2, 9, 0, 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(detectedCountry(t0 + std::chrono::milliseconds(400 * i)), "SN");
     EXPECT_EQ(calls.load(), 1);
+    answer = "ml";
+    EXPECT_EQ(detectedCountry(t0 + 4999ms), "SN") << "still within 5 s of the detection";
+    EXPECT_EQ(detectedCountry(t0 + 5s), "ML") << "detected again once 5 s of the given clock have passed";
+    EXPECT_EQ(calls.load(), 2);
+    answer = "ci";
+    EXPECT_EQ(detectedCountry(t0 + 5s - 1min), "CI") << "a clock set back detects again";
+    EXPECT_EQ(calls.load(), 3);
     setCountryDetector(nullptr);
 }
 
 TEST(Countries, SunPlaceNeedsABelievableClock) {
-    testing::detectedCountryOverride senegal("SN");
-    setHome("CA");
+    const audience who = makeAudience("CA", "", "SN");
     {
         testing::zoneOverride zone(-5 * 3600);
-        EXPECT_EQ(sunPlace(now())->Code, "CA");
+        EXPECT_EQ(sunPlace(now(), who)->Code, "CA");
     }
     {
         testing::zoneOverride zone(0);
-        EXPECT_EQ(sunPlace(now())->Code, "SN") << "home clock not believable, detected country is";
+        EXPECT_EQ(sunPlace(now(), who)->Code, "SN") << "home clock not believable, detected country is";
     }
     {
         testing::zoneOverride zone(-8 * 3600);
-        EXPECT_EQ(sunPlace(now()), nullptr);
+        EXPECT_EQ(sunPlace(now(), who), nullptr);
     }
-    setHome("");
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST(ActiveBank, FollowsTheHomeCountryAndTheJob) {
         {"", "autre", 373, 0, 0},
     };
     for (const auto& c : cases) {
-        testing::homeAndJob home(c.country, c.job);
-        auto qs = activeBank();
+        const audience who = testing::homeAndJob(c.country, c.job);
+        auto qs = activeBank(who);
         EXPECT_EQ(qs.size(), c.size) << c.country << " " << c.job;
         EXPECT_EQ(countTheme(qs, "pays"), c.pays) << c.country;
         EXPECT_EQ(countTheme(qs, "metier"), c.metier) << c.job;
@@ -59,9 +59,7 @@ TEST(ActiveBank, FollowsTheHomeCountryAndTheJob) {
 }
 
 TEST(ActiveBank, DetectedCountryCountsWhenNoneIsConfigured) {
-    testing::homeAndJob home("", "");
-    setCountryDetector([] { return std::string("ma"); });
-    EXPECT_EQ(countTheme(activeBank(), "pays"), 15);
+    EXPECT_EQ(countTheme(activeBank(makeAudience("", "", "ma")), "pays"), 15);
 }
 
 TEST(ThemeLabels, ShortLabels) {
@@ -83,8 +81,8 @@ TEST(ThemeLabels, ShortLabels) {
         {"", "bureau", "metier", "Bureau et RH"},
     };
     for (const auto& c : cases) {
-        testing::homeAndJob home(c.country, c.job);
-        EXPECT_EQ(themeShortLabel(c.theme), c.label) << c.country << "/" << c.job << "/" << c.theme;
+        const audience who = testing::homeAndJob(c.country, c.job);
+        EXPECT_EQ(themeShortLabel(c.theme, who), c.label) << c.country << "/" << c.job << "/" << c.theme;
     }
 }
 
@@ -100,8 +98,7 @@ TEST(ThemeLabels, JobThemeLabelNamesAJobWithQuestions) {
         {"", "Mon métier"},
     };
     for (const auto& c : cases) {
-        testing::homeAndJob home("", c.job);
-        EXPECT_EQ(jobThemeLabel(), c.label) << c.job;
+        EXPECT_EQ(jobThemeLabel(c.job), c.label) << c.job;
     }
 }
 

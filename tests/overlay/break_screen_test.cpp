@@ -314,7 +314,7 @@ TEST(BreakScreen, QuizHeadlines) {
 TEST(BreakScreen, QuizHeaderAndFeedbackDrawing) {
     breakState b = quizBreak("pause");
     const instant t = play(b, "jfj");
-    const std::string header = "Q U I Z" + wordSep + spaced(themeShortLabel("culture")) + wordSep + "2 / 3";
+    const std::string header = "Q U I Z" + wordSep + spaced(themeShortLabel("culture", audience{})) + wordSep + "2 / 3";
     EXPECT_EQ(quizHeader(*b.quiz), header);
 
     recordingPainter p;
@@ -345,12 +345,12 @@ TEST(BreakScreen, QuizHeaderAndFeedbackDrawing) {
     // A running challenge shows no score; a lost one does.
     breakState running = quizBreak("passer");
     play(running, "jf");
-    EXPECT_EQ(quizHeader(*running.quiz), "Q U I Z" + wordSep + spaced(themeShortLabel("culture")));
+    EXPECT_EQ(quizHeader(*running.quiz), "Q U I Z" + wordSep + spaced(themeShortLabel("culture", audience{})));
     breakState lost = quizBreak("passer");
     play(lost, "fff");
     EXPECT_TRUE(quizHeader(*lost.quiz).ends_with(wordSep + "0 / 3"));
     // No score before the first answer.
-    EXPECT_EQ(quizHeader(*quizBreak("pause").quiz), "Q U I Z" + wordSep + spaced(themeShortLabel("culture")));
+    EXPECT_EQ(quizHeader(*quizBreak("pause").quiz), "Q U I Z" + wordSep + spaced(themeShortLabel("culture", audience{})));
 }
 
 TEST(BreakScreen, HardQuestionsSayDifficile) {
@@ -365,7 +365,7 @@ TEST(BreakScreen, HardQuestionsSayDifficile) {
     const Question copy = *hard;
     b.startQuiz("pause", [copy] { return std::optional<Question>(copy); });
     EXPECT_EQ(quizHeader(*b.quiz),
-              "Q U I Z" + wordSep + spaced(themeShortLabel(copy.Theme)) + wordSep + "D I F F I C I L E");
+              "Q U I Z" + wordSep + spaced(themeShortLabel(copy.Theme, audience{})) + wordSep + "D I F F I C I L E");
 }
 
 TEST(BreakScreen, ChallengeDots) {

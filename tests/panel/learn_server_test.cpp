@@ -36,8 +36,6 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        setHome("");
-        setCurrentJob("");
     }
 
     httpResponse send(std::string_view method, const std::string& path, std::string_view body = {}) {
@@ -136,7 +134,7 @@ TEST_F(LearnApiTest, AThemeOfTheTableRestrictsTheDrawEvenWhenDisabled) {
     onlyThemes({"culture"}, "SN");
     for (int i = 0; i < 5; ++i) {
         ojson q = askQuestion("code");
-        EXPECT_EQ(q["theme"], themeShortLabel("code"));
+        EXPECT_EQ(q["theme"], themeShortLabel("code", audience{}));
         ASSERT_TRUE(q.contains("code")) << q.dump();
         EXPECT_FALSE(q["code"].get<std::string>().empty());
     }

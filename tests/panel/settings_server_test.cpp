@@ -79,8 +79,6 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        setHome("");
-        setCurrentJob("");
     }
 
     httpResponse send(std::string_view method, std::string_view path, std::string_view body = {}) {

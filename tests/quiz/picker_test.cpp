@@ -25,9 +25,9 @@ quizPicker pickerAt(instant t, int level = 1, std::filesystem::path store = {}) 
     return p;
 }
 
-std::vector<Question> bankOf(std::string_view theme) {
+std::vector<Question> bankOf(std::string_view theme, const audience& who = {}) {
     std::vector<Question> out;
-    for (const auto& q : activeBank())
+    for (const auto& q : activeBank(who))
         if (q.Theme == theme) out.push_back(q);
     return out;
 }
@@ -44,12 +44,13 @@ struct shares {
 };
 
 // Picks n times, putting the history back to `history` before each pick.
-shares pickMany(quizPicker& p, const themeSet& themes, int n, const seenTable& history = {}) {
-    const std::set<std::string> bankKeys = testing::activeKeys();
+shares pickMany(quizPicker& p, const themeSet& themes, int n, const seenTable& history = {},
+                const audience& who = {}) {
+    const std::set<std::string> bankKeys = testing::activeKeys(who);
     shares s;
     for (int i = 0; i < n; ++i) {
         p.seen = history;
-        auto q = p.pick(themes);
+        auto q = p.pick(themes, who);
         if (!q) continue;
         ++s.picks;
         ++s.byTheme[q->Theme];
@@ -65,9 +66,9 @@ TEST(QuizPicker, QuestionsInPlayFollowTheActiveBank) {
         const char* job;
     };
     for (row r : {row{"", ""}, row{"ML", "compta"}, row{"SN", "informatique"}, row{"DE", "soins"}}) {
-        testing::homeAndJob home(r.country, r.job);
-        std::vector<Question> expected = activeBank();
-        std::vector<const Question*> inPlay = questionsInPlay();
+        const audience who = testing::homeAndJob(r.country, r.job);
+        std::vector<Question> expected = activeBank(who);
+        std::vector<const Question*> inPlay = questionsInPlay(who);
         ASSERT_EQ(inPlay.size(), expected.size()) << r.country << " " << r.job;
         for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(*inPlay[i], expected[i]) << i;
     }
@@ -130,10 +131,10 @@ TEST(QuizPicker, HardWishFallsBackToTheOtherKind) {
 }
 
 TEST(QuizPicker, PersonalThemesHaveAHeadStart) {
-    testing::homeAndJob home("ML", "compta");
-    auto count = [](std::string_view theme, bool hard) {
+    const audience who = testing::homeAndJob("ML", "compta");
+    auto count = [&who](std::string_view theme, bool hard) {
         int n = 0;
-        for (const auto& q : bankOf(theme)) n += q.hard() == hard;
+        for (const auto& q : bankOf(theme, who)) n += q.hard() == hard;
         return n;
     };
     ASSERT_GT(count("pays", false) + count("pays", true), 0);
@@ -149,15 +150,15 @@ TEST(QuizPicker, PersonalThemesHaveAHeadStart) {
     double metier = (1 - cp) * cm + (1 - cp) * (1 - cm) * poolShare("metier");
 
     quizPicker p = pickerAt(t0);
-    shares s = pickMany(p, {{"pays", true}, {"metier", true}, {"culture", true}}, 4000);
+    shares s = pickMany(p, {{"pays", true}, {"metier", true}, {"culture", true}}, 4000, {}, who);
     EXPECT_NEAR(s.theme("pays"), pays, 0.03);
     EXPECT_NEAR(s.theme("metier"), metier, 0.03);
     EXPECT_NEAR(s.generatedShare(), (1 - cp) * (1 - cm) * g, 0.03);
 
     // Once every "pays" question is recent, only the pools and generators remain.
     seenTable history;
-    for (const auto& q : bankOf("pays")) history[q.key()] = s0 - day;
-    shares later = pickMany(p, {{"pays", true}, {"culture", true}}, 500, history);
+    for (const auto& q : bankOf("pays", who)) history[q.key()] = s0 - day;
+    shares later = pickMany(p, {{"pays", true}, {"culture", true}}, 500, history, who);
     EXPECT_EQ(later.theme("pays"), 0.0);
 }
 
@@ -207,7 +208,7 @@ TEST(QuizPicker, FallsBackToTheQuestionShownLongestAgo) {
     std::set<std::string> picked;
     for (int i = 0; i < 200; ++i) {
         p.seen = history;
-        auto q = p.pick({{"sante", true}});
+        auto q = p.pick({{"sante", true}}, audience{});
         ASSERT_TRUE(q);
         picked.insert(q->key());
         EXPECT_EQ(p.seen.at(q->key()), s0);
@@ -216,7 +217,7 @@ TEST(QuizPicker, FallsBackToTheQuestionShownLongestAgo) {
 }
 
 TEST(QuizPicker, NothingToPick) {
-    testing::homeAndJob home("DE", "");  // no pack, no job
+    const audience who = testing::homeAndJob("DE", "");  // no pack, no job
     struct row {
         const char* name;
         themeSet themes;
@@ -230,7 +231,7 @@ TEST(QuizPicker, NothingToPick) {
     };
     for (const row& r : rows) {
         quizPicker p = pickerAt(t0);
-        EXPECT_FALSE(p.pick(r.themes)) << r.name;
+        EXPECT_FALSE(p.pick(r.themes, who)) << r.name;
         EXPECT_TRUE(p.seen.empty()) << r.name;
     }
 }
@@ -256,7 +257,7 @@ TEST(QuizHistory, BankPickIsSavedAndGeneratedOnesAreNot) {
     testing::scratchDir dir;
     quizPicker p = pickerAt(t0, 1, quizHistoryPath(dir.path()));
     ASSERT_TRUE(saveFileAtomic(p.store, R"({"une question disparue\u0000":123})").ok());
-    auto q = p.pick({{"sante", true}});
+    auto q = p.pick({{"sante", true}}, audience{});
     ASSERT_TRUE(q);
     seenTable expected = {{"une question disparue\0"s, 123}, {q->key(), s0}};
     EXPECT_EQ(decodeHistory(readFile(p.store).bytes), expected);
@@ -267,7 +268,7 @@ TEST(QuizHistory, BankPickIsSavedAndGeneratedOnesAreNot) {
     for (const auto& c : bankOf("code")) code.seen[c.key()] = s0 - day;
     code.save();
     std::string before = readFile(p.store).bytes;
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(code.pick({{"code", true}}));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(code.pick({{"code", true}}, audience{}));
     EXPECT_EQ(readFile(p.store).bytes, before);
 }
 
@@ -283,7 +284,7 @@ TEST(QuizHistory, DamagedFileReadsAsEmptyAndIsReplaced) {
         ASSERT_TRUE(saveFileAtomic(p.store, r.text).ok());
         p.load();
         EXPECT_TRUE(p.seen.empty()) << r.text;
-        auto q = p.pick({{"sante", true}});
+        auto q = p.pick({{"sante", true}}, audience{});
         ASSERT_TRUE(q);
         EXPECT_EQ(decodeHistory(readFile(p.store).bytes), (seenTable{{q->key(), s0}})) << r.text;
         auto aside = readFile(dir.path() / "quiz_historique.json.abime");
@@ -299,7 +300,7 @@ TEST(QuizHistory, FileThatCannotBeReadIsNeverReplaced) {
     auto path = quizHistoryPath(dir.path());
     if (!testing::makeUnreadable(path)) GTEST_SKIP() << "no symbolic links here";
     quizPicker p = pickerAt(t0, 1, path);
-    ASSERT_TRUE(p.pick({{"sante", true}}));
+    ASSERT_TRUE(p.pick({{"sante", true}}, audience{}));
     EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
@@ -326,7 +327,7 @@ TEST(QuizHistory, OnlyABadMemberIsSkippedAndTheFileIsKeptAside) {
         testing::scratchDir dir;
         quizPicker p = pickerAt(t0, 1, quizHistoryPath(dir.path()));
         ASSERT_TRUE(saveFileAtomic(p.store, r.text).ok());
-        auto q = p.pick({{"sante", true}});
+        auto q = p.pick({{"sante", true}}, audience{});
         ASSERT_TRUE(q);
         seenTable expected = r.read;
         expected[q->key()] = s0;

@@ -1,10 +1,11 @@
 #pragma once
-// Helpers shared by the quiz tests: a chosen home country and job, a question
+// Helpers shared by the quiz tests: a question
 // source that serves prepared questions, and the bank's keys.
 #include <deque>
 #include <set>
 #include <string>
 
+#include "content/content_fixtures.hpp"
 #include "content/countries.hpp"
 #include "content/ids.hpp"
 #include "content/questions.hpp"
@@ -13,22 +14,6 @@
 #include "test_support.hpp"
 
 namespace kalmeo::testing {
-
-// Home country and job for one test; no platform detection meanwhile.
-class homeAndJob {
-public:
-    homeAndJob(const std::string& country, const std::string& job) : detected_("") {
-        setHome(country);
-        setCurrentJob(job);
-    }
-    ~homeAndJob() {
-        setHome("");
-        setCurrentJob("");
-    }
-
-private:
-    detectedCountryOverride detected_;
-};
 
 // A plain four-choice question, never hard and without a picture.
 inline Question plainQuestion(int n, std::string theme = "culture") {
@@ -59,9 +44,9 @@ inline questionSource plainQuestions() {
     return [n] { return std::optional<Question>(plainQuestion(++*n)); };
 }
 
-inline std::set<std::string> activeKeys() {
+inline std::set<std::string> activeKeys(const audience& who) {
     std::set<std::string> keys;
-    for (const auto& q : activeBank()) keys.insert(q.key());
+    for (const auto& q : activeBank(who)) keys.insert(q.key());
     return keys;
 }
 

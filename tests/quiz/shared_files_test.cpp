@@ -99,13 +99,13 @@ TEST(SharedFiles, ConcurrentPickersKeepEveryPickInTheHistory) {
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
         while (!go) std::this_thread::yield();
-        for (int i = 0; i < perThread; ++i) note(app.pick(themes));
+        for (int i = 0; i < perThread; ++i) note(app.pick(themes, audience{}));
     });
     for (int k = 0; k < 3; ++k)
         threads.emplace_back([&] {
             while (!go) std::this_thread::yield();
             for (int i = 0; i < perThread; ++i) {
-                auto q = pickLearningQuestion(themes, dir.path());
+                auto q = pickLearningQuestion(themes, audience{}, dir.path());
                 ASSERT_TRUE(q.ok()) << q.message();
                 note(*q);
             }
@@ -201,7 +201,7 @@ TEST(SharedFiles, TheBreakScreenPicksWhileTheHistoryIsBusy) {
     lockFile += ".verrou";
     std::intptr_t held = -1;
     ASSERT_EQ(lockSystemFile(lockFile, duration(0), held), systemLock::held);
-    auto q = app.pick({{"sante", true}});
+    auto q = app.pick({{"sante", true}}, audience{});
     unlockSystemFile(held);
     ASSERT_TRUE(q);
     EXPECT_TRUE(app.hasUnsaved());

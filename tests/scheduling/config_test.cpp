@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "base/files.hpp"
+#include "content/countries.hpp"
 #include "content/ids.hpp"
 #include "scheduling/config.hpp"
 #include "test_support.hpp"
@@ -223,14 +226,27 @@ TEST_F(ConfigTest, SavedFileHasExactFormatAndRoundTrips) {
     EXPECT_EQ(loadConfig(dir.path()), c);
 }
 
-TEST_F(ConfigTest, LoadingPublishesHomeCountryAndJob) {
-    loadFrom(R"({"pays": "ml", "metier": "soins"})");
-    ASSERT_NE(homeCountry(), nullptr);
-    EXPECT_EQ(homeCountry()->Code, "ML");
-    EXPECT_EQ(currentJob(), "soins");
-    loadFrom(R"({})");
-    EXPECT_EQ(homeCountry(), nullptr);
-    EXPECT_EQ(currentJob(), "");
+TEST_F(ConfigTest, AudienceOfTheSettingsWithTheCountryDetectedAtTheGivenInstant) {
+    std::atomic<int> calls{0};
+    setCountryDetector([&] {
+        ++calls;
+        return std::string(calls == 1 ? "sn" : "ci");
+    });
+    const instant t0 = utcInstant(2026, 3, 2, 9, 0, 0);
+    Config c = loadFrom(R"({"pays": "ml", "metier": "soins"})");
+    audience who = audienceOf(c, t0);
+    ASSERT_NE(who.home, nullptr);
+    EXPECT_EQ(who.home->Code, "ML");
+    EXPECT_EQ(who.detected->Code, "SN");
+    EXPECT_EQ(who.job, "soins");
+
+    c = loadFrom(R"({})");
+    who = audienceOf(c, t0 + 1s);
+    EXPECT_EQ(who.home->Code, "SN") << "none configured: the detected one, detected at most every 5 s";
+    EXPECT_EQ(who.job, "");
+    who = audienceOf(c, t0 + 6s);
+    EXPECT_EQ(who.home->Code, "CI") << "the injected instant, not the real clock, decides when to detect again";
+    setCountryDetector(nullptr);
 }
 
 TEST_F(ConfigTest, WatcherAnswersOncePerModification) {

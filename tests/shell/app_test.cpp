@@ -437,6 +437,31 @@ TEST_F(AppTest, QuizBreakTakesAnswersAndRecordsProgress) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "progression.json"));
 }
 
+TEST_F(AppTest, ABreakSpeaksToTheCountryAndJobOfTheSettingsAtItsStart) {
+    t = utcInstant(2026, 4, 4, 10, 0, 0);  // Senegal's national day
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "pays": "SN", "metier": "soins"})");
+    started();
+    app->startBreak(5min);
+    const breakState& b = app->runningBreak()->state;
+    ASSERT_NE(b.who.home, nullptr);
+    EXPECT_EQ(b.who.home->Code, "SN");
+    EXPECT_EQ(b.who.job, "soins");
+    EXPECT_EQ(b.card.Category, "fete") << "the national day of the configured country";
+    ASSERT_NE(b.quiz, nullptr);
+    EXPECT_EQ(b.quiz->who.home, b.who.home) << "the quiz names its themes for the same audience";
+    app->quit();
+
+    // Without a configured country, the one detected at the break's start.
+    testing::detectedCountryOverride ivoryCoast("ci");
+    writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "metier": "autre"})");
+    t += 1h;
+    started();
+    app->startBreak(5min);
+    ASSERT_NE(app->runningBreak()->state.who.home, nullptr);
+    EXPECT_EQ(app->runningBreak()->state.who.home->Code, "CI");
+    EXPECT_NE(app->runningBreak()->state.card.Category, "fete");
+}
+
 TEST_F(AppTest, NoQuizModeShowsTheCard) {
     writeConfig(R"({"intervalle_min_minutes": 10, "intervalle_max_minutes": 10, "quiz": "non"})");
     started();

@@ -24,10 +24,7 @@ Config readConfig(const std::filesystem::path& dir) {
     auto file = readFile(configPath(dir));
     if (file.status == readStatus::ok)
         if (auto decoded = decodeConfig(file.bytes)) c = std::move(*decoded);
-    c = sanitized(std::move(c));
-    setHome(c.Country);
-    setCurrentJob(c.Job);
-    return c;
+    return sanitized(std::move(c));
 }
 
 std::string indented(std::string code) {
@@ -37,7 +34,7 @@ std::string indented(std::string code) {
 
 void printQuestion(const quizSession& s) {
     const shownQuestion& q = *s.cur;
-    std::printf("\n[%s%s] %s\n", themeShortLabel(q.Theme).c_str(), q.hard() ? ", difficile" : "", q.Text.c_str());
+    std::printf("\n[%s%s] %s\n", themeShortLabel(q.Theme, s.who).c_str(), q.hard() ? ", difficile" : "", q.Text.c_str());
     if (!q.Code.empty()) std::printf("%s\n", indented(q.Code).c_str());
     for (std::size_t i = 0; i < q.choices.size(); ++i)
         std::printf("  %c. %s\n", static_cast<char>('A' + i), q.choices[i].c_str());
@@ -61,8 +58,9 @@ int quizCommand(std::vector<std::string>& args) {
     picker.nowFunc = [&t] { return t; };  // the simulated clock of the break
     const themeSet themes(cfg.QuizThemes->begin(), cfg.QuizThemes->end());
 
-    breakState b = newBreakState(t, fromMinutes(cfg.BreakMinutes), Card{});
-    b.startQuiz(mode, [&] { return picker.pick(themes); });
+    const audience who = audienceOf(cfg, t);
+    breakState b = newBreakState(t, fromMinutes(cfg.BreakMinutes), Card{}, who);
+    b.startQuiz(mode, [&] { return picker.pick(themes, who); });
     if (!b.quiz) {
         std::printf("Pas de quiz (mode « %s » ou aucune question pour les thèmes choisis).\n", mode.c_str());
         return 1;

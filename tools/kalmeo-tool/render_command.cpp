@@ -125,13 +125,13 @@ std::string parse(std::vector<std::string>& args, options& o) {
     return {};
 }
 
-Card chooseCard(const options& o, instant t) {
+Card chooseCard(const options& o, instant t, const audience& who) {
     if (o.textGiven) return {o.category.empty() ? "perso" : o.category, o.text, o.source};
     Config c = defaultConfig();
     if (!o.category.empty()) c.Categories = std::map<std::string, bool>{{o.category, true}};
     cardPicker picker;
     picker.clock = [t] { return t; };
-    Card card = picker.pick(cardChoiceOf(c));
+    Card card = picker.pick(cardChoiceOf(c), who.home);
     if (o.sourceGiven) card.Source = o.source;
     return card;
 }
@@ -150,7 +150,9 @@ int renderCommand(std::vector<std::string>& args) {
     }
 
     const instant start = utcInstant(2026, 6, 21, 10, 0, 0) + std::chrono::seconds(o.seed);
-    breakState b = newBreakState(start, fromSeconds(o.length), chooseCard(o, start));
+    // The default settings: the detected country, no job.
+    const audience who = audienceOf(defaultConfig(), start);
+    breakState b = newBreakState(start, fromSeconds(o.length), chooseCard(o, start, who), who);
     if (o.day) b.daytime = *o.day;
     b.character = o.character;
     b.landscape = o.landscape;
@@ -176,7 +178,7 @@ int renderCommand(std::vector<std::string>& args) {
         if (o.theme.empty() || t.ID == o.theme) themes[std::string(t.ID)] = true;
     std::optional<Question> chosen;
     if (!o.question.empty()) {
-        for (const Question& q : activeBank())
+        for (const Question& q : activeBank(who))
             if (q.Text.find(o.question) != std::string::npos || q.Code.find(o.question) != std::string::npos) {
                 chosen = q;
                 break;
@@ -187,7 +189,7 @@ int renderCommand(std::vector<std::string>& args) {
         }
     }
     if (!o.quizMode.empty()) {
-        b.startQuiz(o.quizMode, [&] { return chosen ? chosen : picker.pick(themes); });
+        b.startQuiz(o.quizMode, [&] { return chosen ? chosen : picker.pick(themes, who); });
         if (!b.quiz) {
             std::fprintf(stderr, "aucune question pour le thème « %s »\n", o.theme.c_str());
             return 1;

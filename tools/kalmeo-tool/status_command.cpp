@@ -29,9 +29,9 @@ int statusCommand(std::vector<std::string>& args) {
     std::printf("Dossier de données : %s\n\n%s\n", pathToUtf8(dir).c_str(), configText(cfg).c_str());
 
     instant t = now();
-    const Country* home = homeCountry();
-    std::printf("Pays : %s\n", home ? home->Name.c_str() : "aucun");
-    std::printf("Moment : %s (%s)\n", clockText(t).c_str(), isDaytime(t) ? "jour" : "nuit");
+    const audience who = audienceOf(cfg, t);
+    std::printf("Pays : %s\n", who.home ? who.home->Name.c_str() : "aucun");
+    std::printf("Moment : %s (%s)\n", clockText(t).c_str(), isDaytime(t, who) ? "jour" : "nuit");
 
     Scheduler s;
     s.cfg = cfg;
