@@ -310,29 +310,34 @@ result<contentSources> parseContentFiles(const std::map<std::string, std::string
     return s;
 }
 
-result<contentTables> assembleContent(contentSources s) {
-    contentTables t;
-    auto questionsOf = [](const std::vector<questionRow>& rows) {
-        std::vector<Question> out;
-        for (const auto& r : rows) out.push_back(r.question);
-        return out;
-    };
+namespace {
 
-    // The bank in its fixed order: base list, the list of more, the hard list.
+std::vector<Question> questionsOf(const std::vector<questionRow>& rows) {
+    std::vector<Question> out;
+    for (const auto& r : rows) out.push_back(r.question);
+    return out;
+}
+
+// The bank in its fixed order: base list, the list of more, the hard list.
+void fillBank(const contentSources& s, contentTables& t) {
     t.bank = questionsOf(s.base);
     for (const auto& r : s.more) t.bank.push_back(r.question);
     for (const auto& r : s.hard) {
         t.hardKeys.insert(r.question.key());
         t.bank.push_back(r.question);
     }
+}
 
+void fillPacks(contentSources& s, contentTables& t) {
     for (auto& p : s.packs) {
         countryPack& pack = t.countryPacks[p.code];
         pack.Questions = questionsOf(p.questions);
         pack.Cards = std::move(p.cards);
     }
+}
 
-    // Mali's questions leave the bank and follow the pack's own.
+// Mali's questions leave the bank and follow the pack's own.
+result<void> moveMaliQuestions(const contentSources& s, contentTables& t) {
     std::vector<std::string> missing;
     countryPack& mali = t.countryPacks["ML"];
     for (const auto& textToMove : s.toMali) {
@@ -348,7 +353,12 @@ result<contentTables> assembleContent(contentSources s) {
         mali.Questions.push_back(std::move(q));
     }
     if (!missing.empty()) return error{"questions du Mali introuvables : " + joined(missing, " | ")};
+    return {};
+}
 
+// Some computing questions belong to the digital theme, which has additions of its own.
+result<void> moveDigitalQuestions(const contentSources& s, contentTables& t) {
+    std::vector<std::string> missing;
     for (const auto& textToMove : s.toDigital) {
         auto it = std::find_if(t.bank.begin(), t.bank.end(),
                                [&](const Question& q) { return q.Theme == "informatique" && q.Text == textToMove; });
@@ -359,16 +369,21 @@ result<contentTables> assembleContent(contentSources s) {
     }
     if (!missing.empty()) return error{"questions du numérique introuvables : " + joined(missing, " | ")};
     for (const auto& r : s.digitalAdditions) t.bank.push_back(r.question);
+    return {};
+}
 
+void fillJobs(const contentSources& s, contentTables& t) {
     for (const jobRow& r : jobRows_) {
         job j{std::string(r.id), std::string(r.label), std::string(r.shortLabel), r.tech, {}};
         for (const auto& rows : s.jobs)
             if (rows.id == r.id) j.Questions = questionsOf(rows.questions);
         t.jobs.push_back(std::move(j));
     }
+}
 
-    // A key names one question in the history, the hard set and the learning
-    // API, so two questions anywhere may never share one.
+// A key names one question in the history, the hard set and the learning
+// API, so two questions anywhere may never share one.
+result<void> checkQuestionKeys(const contentTables& t) {
     std::set<std::string> keys;
     auto unique = [&](const Question& q) { return keys.insert(q.key()).second; };
     for (const auto& q : t.bank)
@@ -379,8 +394,11 @@ result<contentTables> assembleContent(contentSources s) {
     for (const auto& j : t.jobs)
         for (const auto& q : j.Questions)
             if (!unique(q)) return error{"question en double : " + q.Text};
+    return {};
+}
 
-    // Cards: the program's rows, then the discoveries.
+// Cards: the program's rows, then the discoveries.
+result<void> fillCards(contentSources& s, contentTables& t) {
     t.cards = std::move(s.cards);
     for (const auto& d : s.discoveries) t.cards.push_back({"decouverte", d.text, d.source});
     // A card is known by its text in the picker's recent list.
@@ -390,9 +408,12 @@ result<contentTables> assembleContent(contentSources s) {
     for (const auto& [code, pack] : t.countryPacks)
         for (const auto& c : pack.Cards)
             if (!cardTexts.insert(c.Text).second) return error{"carte en double : " + c.Text};
+    return {};
+}
 
-    // Pictures: bank questions (those moved to a pack included), discoveries,
-    // the extra entries, then the packs' own.
+// Pictures: bank questions (those moved to a pack included), discoveries,
+// the extra entries, then the packs' own.
+void fillPictures(const contentSources& s, contentTables& t) {
     auto enter = [&](const std::string& text, const picture& p) {
         if (!p.name.empty()) t.pictures.insert_or_assign(text, p);
     };
@@ -406,6 +427,20 @@ result<contentTables> assembleContent(contentSources s) {
                 t.countryPacks[p.code].Pictures.insert_or_assign(r.question.Text, r.pic);
                 enter(r.question.Text, r.pic);
             }
+}
+
+}  // namespace
+
+result<contentTables> assembleContent(contentSources s) {
+    contentTables t;
+    fillBank(s, t);
+    fillPacks(s, t);
+    if (auto moved = moveMaliQuestions(s, t); !moved) return error{moved.message()};
+    if (auto moved = moveDigitalQuestions(s, t); !moved) return error{moved.message()};
+    fillJobs(s, t);
+    if (auto checked = checkQuestionKeys(t); !checked) return error{checked.message()};
+    if (auto filled = fillCards(s, t); !filled) return error{filled.message()};
+    fillPictures(s, t);
     return t;
 }
 

@@ -169,149 +169,187 @@ httpResponse settingsServer::state() {
     return jsonResponse(*doc);
 }
 
+namespace {
+
+// A route under the token path and the server's handler that answers it.
+struct settingsRoute {
+    std::string_view method;
+    std::string_view path;
+    std::size_t bodyLimit;
+    httpResponse (settingsServer::*handler)(const httpRequest&, const routeParams&);
+};
+
+}  // namespace
+
 void settingsServer::addRoutes() {
-    const std::string& p = prefix_;
-    router_.add("GET", p + "/", 0, [](const httpRequest&, const routeParams&) {
-        return httpResponse{200,
-                            {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
-                            std::string(settingsPage())};
-    });
+    using s = settingsServer;
+    static constexpr settingsRoute table[] = {
+        {"GET", "/", 0, &s::page},
+        {"GET", "/icone.ico", 0, &s::icon},
+        {"GET", "/api/state", 0, &s::getState},
+        {"PUT", "/api/config", jsonBodyLimit, &s::putConfig},
+        {"PUT", "/api/autostart", jsonBodyLimit, &s::putAutostart},
+        {"POST", "/api/test", 0, &s::testBreak},
+        {"POST", "/api/install", jsonBodyLimit, &s::install},
+        {"PUT", "/api/desktop", jsonBodyLimit, &s::putDesktop},
+        {"POST", "/api/uninstall", 0, &s::uninstall},
+        {"POST", "/api/mise-a-jour/page", 0, &s::openDownloadPage},
+        {"GET", "/api/fonds", 0, &s::listBackdrops},
+        {"POST", "/api/fonds", uploadLimit, &s::addBackdrop},
+        {"DELETE", "/api/fonds/{id}", 0, &s::removeBackdrop},
+        {"GET", "/fonds/{id}", 0, &s::backdropThumbnail},
+        {"GET", "/polices/{name...}", 0, &s::font},
+        // The chimes, so that the page can play what the program will play.
+        {"GET", "/son/fin.wav", 0, &s::endChime},
+        {"GET", "/son/debut.wav", 0, &s::startChime},
+        {"GET", "/licences", 0, &s::licences},
+    };
+    for (const settingsRoute& r : table)
+        router_.add(r.method, prefix_ + std::string(r.path), r.bodyLimit,
+                    [this, handler = r.handler](const httpRequest& req, const routeParams& params) {
+                        return (this->*handler)(req, params);
+                    });
+    learn_->registerRoutes(router_, prefix_);
+    addRhythmRoutes(router_, prefix_, options_.dataDir, [this] { return currentTime(); });
+}
 
-    router_.add("GET", p + "/icone.ico", 0, [](const httpRequest&, const routeParams&) {
-        static const std::string icon = appIconICO();
-        return fileResponse(icon, "image/x-icon");
-    });
+httpResponse settingsServer::page(const httpRequest&, const routeParams&) {
+    return {200,
+            {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
+            std::string(settingsPage())};
+}
 
-    router_.add("GET", p + "/api/state", 0, [this](const httpRequest&, const routeParams&) { return state(); });
+httpResponse settingsServer::icon(const httpRequest&, const routeParams&) {
+    static const std::string bytes = appIconICO();
+    return fileResponse(bytes, "image/x-icon");
+}
 
-    router_.add("PUT", p + "/api/config", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
-        if (req.bodyTooLarge) return textResponse(400, badRequestText);
-        auto cfg = configFromRequest(req.body);
-        auto revision = requestedRevision(req.body);
-        if (!cfg || !revision) return textResponse(400, badRequestText);
-        {
-            std::lock_guard lock(mu);
-            auto saved = saveConfigOver(*cfg, options_.dataDir, *revision);
-            if (saved.outcome == saveOutcome::stale) return textResponse(409, staleConfigText);
-            if (saved.outcome == saveOutcome::failed) return textResponse(500, saved.message);
-        }
-        return state();
-    });
+httpResponse settingsServer::getState(const httpRequest&, const routeParams&) { return state(); }
 
-    router_.add("PUT", p + "/api/autostart", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
-        bool enabled = false;
-        if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Enabled", &enabled}}))
-            return textResponse(400, badRequestText);
-        // A copy started from elsewhere while an installed copy exists switches the
-        // installed one, which is the copy that should start at logon.
-        if (system_.packaged() || system_.isInstalled() || !system_.installExists())
-            host_.setAutostart(enabled);
-        else
-            system_.setAutostartFor(system_.installedExe(), enabled);
-        return state();
-    });
-
-    router_.add("POST", p + "/api/test", 0, [this](const httpRequest&, const routeParams&) {
-        host_.requestTestBreak();
-        return noContent();
-    });
-
-    router_.add("POST", p + "/api/install", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
-        bool desktop = false, autostart = false;
-        if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Desktop", &desktop}, {"Autostart", &autostart}}))
-            return textResponse(400, badRequestText);
+httpResponse settingsServer::putConfig(const httpRequest& req, const routeParams&) {
+    if (req.bodyTooLarge) return textResponse(400, badRequestText);
+    auto cfg = configFromRequest(req.body);
+    auto revision = requestedRevision(req.body);
+    if (!cfg || !revision) return textResponse(400, badRequestText);
+    {
         std::lock_guard lock(mu);
-        bool wasInstalled = system_.isInstalled();
-        auto closeOther = [this] { return host_.stopOtherInstance(); };
-        if (auto done = system_.installApp(desktop, autostart, closeOther); !done)
-            return textResponse(500, done.message());
-        if (!wasInstalled) {
-            if (auto launched = system_.launchInstalled(); !launched) return textResponse(500, launched.message());
-            host_.quitSoon();
-        }
-        ojson answer = ojson::object();
-        answer["relaunch"] = !wasInstalled;
-        return jsonResponse(answer);
-    });
-
-    router_.add("PUT", p + "/api/desktop", jsonBodyLimit, [this](const httpRequest& req, const routeParams&) {
-        bool enabled = false;
-        if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Enabled", &enabled}}))
-            return textResponse(400, badRequestText);
-        {
-            std::lock_guard lock(mu);
-            if (auto done = system_.installApp(enabled, host_.autostartEnabled(), {}); !done)
-                return textResponse(500, done.message());
-        }
-        return state();
-    });
-
-    router_.add("POST", p + "/api/uninstall", 0, [this](const httpRequest&, const routeParams&) {
-        {
-            std::lock_guard lock(mu);
-            host_.stopOtherInstance();
-            system_.uninstallApp();
-        }
-        host_.quitSoon();
-        return noContent();
-    });
-
-    router_.add("POST", p + "/api/mise-a-jour/page", 0, [this](const httpRequest&, const routeParams&) {
-        system_.openInBrowser(downloadPage(options_.site));
-        return noContent();
-    });
-
-    router_.add("GET", p + "/api/fonds", 0, [this](const httpRequest&, const routeParams&) {
-        return jsonResponse(idList(options_.dataDir));
-    });
-
-    router_.add("POST", p + "/api/fonds", uploadLimit, [this](const httpRequest& req, const routeParams&) {
-        if (req.bodyTooLarge) return textResponse(413, uploadTooLargeText);
-        std::lock_guard lock(mu);
-        auto id = saveBackdrop(req.body, options_.dataDir);
-        if (!id) return textResponse(400, id.message());
-        return jsonResponse(idList(options_.dataDir));
-    });
-
-    router_.add("DELETE", p + "/api/fonds/{id}", 0, [this](const httpRequest&, const routeParams& params) {
-        std::lock_guard lock(mu);
-        if (!deleteBackdrop(params.at("id"), options_.dataDir)) return textResponse(404, notFoundText);
-        return jsonResponse(idList(options_.dataDir));
-    });
-
-    router_.add("GET", p + "/fonds/{id}", 0, [this](const httpRequest&, const routeParams& params) {
-        const std::string& id = params.at("id");
-        if (!isBackdropID(id)) return textResponse(404, notFoundText);
-        auto file = readFile(backdropMiniPath(id, options_.dataDir));
-        if (file.status != readStatus::ok) return textResponse(404, notFoundText);
-        return fileResponse(std::move(file.bytes), "image/jpeg");
-    });
-
-    router_.add("GET", p + "/polices/{name...}", 0, [](const httpRequest&, const routeParams& params) {
-        std::string_view name = params.at("name");
-        while (name.ends_with('/')) name.remove_suffix(1);
-        name = name.substr(name.rfind('/') + 1);
-        for (auto font : fontFiles) {
-            if (name != font) continue;
-            if (auto bytes = embedded("assets/fonts/" + std::string(font)))
-                return fileResponse(std::string(*bytes), "font/ttf");
-        }
-        return textResponse(404, notFoundText);
-    });
-
-    // The chimes, so that the page can play what the program will play.
-    for (const auto& sound : {std::pair{"fin", chime::breakEnd}, std::pair{"debut", chime::breakStart}}) {
-        router_.add("GET", p + "/son/" + sound.first + ".wav", 0, [which = sound.second](const httpRequest&, const routeParams&) {
-            return fileResponse(chimeWav(which), "audio/wav");
-        });
+        auto saved = saveConfigOver(*cfg, options_.dataDir, *revision);
+        if (saved.outcome == saveOutcome::stale) return textResponse(409, staleConfigText);
+        if (saved.outcome == saveOutcome::failed) return textResponse(500, saved.message);
     }
+    return state();
+}
 
-    router_.add("GET", p + "/licences", 0, [](const httpRequest&, const routeParams&) {
-        return httpResponse{200, {{"Content-Type", "text/html; charset=utf-8"}}, licencesPage()};
-    });
+httpResponse settingsServer::putAutostart(const httpRequest& req, const routeParams&) {
+    bool enabled = false;
+    if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Enabled", &enabled}}))
+        return textResponse(400, badRequestText);
+    // A copy started from elsewhere while an installed copy exists switches the
+    // installed one, which is the copy that should start at logon.
+    if (system_.packaged() || system_.isInstalled() || !system_.installExists())
+        host_.setAutostart(enabled);
+    else
+        system_.setAutostartFor(system_.installedExe(), enabled);
+    return state();
+}
 
-    learn_->registerRoutes(router_, p);
-    addRhythmRoutes(router_, p, options_.dataDir, [this] { return currentTime(); });
+httpResponse settingsServer::testBreak(const httpRequest&, const routeParams&) {
+    host_.requestTestBreak();
+    return noContent();
+}
+
+httpResponse settingsServer::install(const httpRequest& req, const routeParams&) {
+    bool desktop = false, autostart = false;
+    if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Desktop", &desktop}, {"Autostart", &autostart}}))
+        return textResponse(400, badRequestText);
+    std::lock_guard lock(mu);
+    bool wasInstalled = system_.isInstalled();
+    auto closeOther = [this] { return host_.stopOtherInstance(); };
+    if (auto done = system_.installApp(desktop, autostart, closeOther); !done) return textResponse(500, done.message());
+    if (!wasInstalled) {
+        if (auto launched = system_.launchInstalled(); !launched) return textResponse(500, launched.message());
+        host_.quitSoon();
+    }
+    ojson answer = ojson::object();
+    answer["relaunch"] = !wasInstalled;
+    return jsonResponse(answer);
+}
+
+httpResponse settingsServer::putDesktop(const httpRequest& req, const routeParams&) {
+    bool enabled = false;
+    if (req.bodyTooLarge || !decodeSwitches(req.body, {{"Enabled", &enabled}}))
+        return textResponse(400, badRequestText);
+    {
+        std::lock_guard lock(mu);
+        if (auto done = system_.installApp(enabled, host_.autostartEnabled(), {}); !done)
+            return textResponse(500, done.message());
+    }
+    return state();
+}
+
+httpResponse settingsServer::uninstall(const httpRequest&, const routeParams&) {
+    {
+        std::lock_guard lock(mu);
+        host_.stopOtherInstance();
+        system_.uninstallApp();
+    }
+    host_.quitSoon();
+    return noContent();
+}
+
+httpResponse settingsServer::openDownloadPage(const httpRequest&, const routeParams&) {
+    system_.openInBrowser(downloadPage(options_.site));
+    return noContent();
+}
+
+httpResponse settingsServer::listBackdrops(const httpRequest&, const routeParams&) {
+    return jsonResponse(idList(options_.dataDir));
+}
+
+httpResponse settingsServer::addBackdrop(const httpRequest& req, const routeParams&) {
+    if (req.bodyTooLarge) return textResponse(413, uploadTooLargeText);
+    std::lock_guard lock(mu);
+    auto id = saveBackdrop(req.body, options_.dataDir);
+    if (!id) return textResponse(400, id.message());
+    return jsonResponse(idList(options_.dataDir));
+}
+
+httpResponse settingsServer::removeBackdrop(const httpRequest&, const routeParams& params) {
+    std::lock_guard lock(mu);
+    if (!deleteBackdrop(params.at("id"), options_.dataDir)) return textResponse(404, notFoundText);
+    return jsonResponse(idList(options_.dataDir));
+}
+
+httpResponse settingsServer::backdropThumbnail(const httpRequest&, const routeParams& params) {
+    const std::string& id = params.at("id");
+    if (!isBackdropID(id)) return textResponse(404, notFoundText);
+    auto file = readFile(backdropMiniPath(id, options_.dataDir));
+    if (file.status != readStatus::ok) return textResponse(404, notFoundText);
+    return fileResponse(std::move(file.bytes), "image/jpeg");
+}
+
+httpResponse settingsServer::font(const httpRequest&, const routeParams& params) {
+    std::string_view name = params.at("name");
+    while (name.ends_with('/')) name.remove_suffix(1);
+    name = name.substr(name.rfind('/') + 1);
+    for (auto file : fontFiles) {
+        if (name != file) continue;
+        if (auto bytes = embedded("assets/fonts/" + std::string(file)))
+            return fileResponse(std::string(*bytes), "font/ttf");
+    }
+    return textResponse(404, notFoundText);
+}
+
+httpResponse settingsServer::endChime(const httpRequest&, const routeParams&) {
+    return fileResponse(chimeWav(chime::breakEnd), "audio/wav");
+}
+
+httpResponse settingsServer::startChime(const httpRequest&, const routeParams&) {
+    return fileResponse(chimeWav(chime::breakStart), "audio/wav");
+}
+
+httpResponse settingsServer::licences(const httpRequest&, const routeParams&) {
+    return {200, {{"Content-Type", "text/html; charset=utf-8"}}, licencesPage()};
 }
 
 result<std::unique_ptr<settingsServer>> startSettingsServer(settingsHost& host, installSystem& system,

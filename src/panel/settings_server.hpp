@@ -68,6 +68,26 @@ private:
     void addRoutes();
     httpResponse state();
 
+    // The routes' handlers, in the order of the route table.
+    httpResponse page(const httpRequest&, const routeParams&);
+    httpResponse icon(const httpRequest&, const routeParams&);
+    httpResponse getState(const httpRequest&, const routeParams&);
+    httpResponse putConfig(const httpRequest& req, const routeParams&);
+    httpResponse putAutostart(const httpRequest& req, const routeParams&);
+    httpResponse testBreak(const httpRequest&, const routeParams&);
+    httpResponse install(const httpRequest& req, const routeParams&);
+    httpResponse putDesktop(const httpRequest& req, const routeParams&);
+    httpResponse uninstall(const httpRequest&, const routeParams&);
+    httpResponse openDownloadPage(const httpRequest&, const routeParams&);
+    httpResponse listBackdrops(const httpRequest&, const routeParams&);
+    httpResponse addBackdrop(const httpRequest& req, const routeParams&);
+    httpResponse removeBackdrop(const httpRequest&, const routeParams& params);
+    httpResponse backdropThumbnail(const httpRequest&, const routeParams& params);
+    httpResponse font(const httpRequest&, const routeParams& params);
+    httpResponse endChime(const httpRequest&, const routeParams&);
+    httpResponse startChime(const httpRequest&, const routeParams&);
+    httpResponse licences(const httpRequest&, const routeParams&);
+
     settingsHost& host_;
     installSystem& system_;
     settingsServerOptions options_;

@@ -332,6 +332,144 @@ unsigned dayWeight(int key) {
     return static_cast<unsigned>(256.0f * smoothstep(clamp01(static_cast<float>(key) / backdropKeySteps)));
 }
 
+// The darkening of one frame round the column of the central content: the day
+// factor's brightness and tint, and the ellipse's column terms sampled along the
+// area's run of pixels.
+struct darkening {
+    composeParams p{};
+    float cy = 0, ry = 1;
+    int step = 1;           // pixels between samples
+    int samples = 0;
+    int lead = 0;           // pixels from the first sample to the area's first pixel
+    std::vector<float> qs;  // the column term of each sample
+
+    // The channel multipliers of row y into factors; exact is room for the samples.
+    void row(int y, float* exact, std::vector<std::uint16_t>& factors) const {
+        const float ty = (y + 0.5f - cy) / ry, qy = ty * ty;
+        if (qy >= 1.0f)
+            for (std::size_t i = 0; i < factors.size(); i += 4)  // beyond the ellipse
+                channelFactors(static_cast<unsigned>(p.k), p, factors.data() + i);
+        else
+            factorRow(qs.data(), samples, step, qy, p, exact, factors.data());
+    }
+};
+
+darkening darkeningFor(int key, unsigned b, bool bgr, bool darkNight, float left, float right, int w, int h,
+                       const pixelBox& box) {
+    darkening d;
+    const float a = smoothstep(clamp01(static_cast<float>(key) / backdropKeySteps));
+    // Bright by day, like the picture itself; dimmer at night.
+    const float m = 0.94f - 0.14f * a;
+    d.p.l = 0.14f + 0.1f * a;
+    d.p.k = 256.0f * m;
+    // The night of a picture that has none is the day picture darker and bluer, each
+    // channel × (100, 112, 168) / 256 red first, mixed into the day by its weight:
+    // one multiplier per channel then darkens and tints the day picture alone.
+    const unsigned blue[4] = {bgr ? 168u : 100u, 112u, bgr ? 100u : 168u, 256u};
+    for (int c = 0; c < 4; ++c)
+        d.p.tint[c] = static_cast<std::uint16_t>(darkNight ? (blue[c] * (256 - b) + 256 * b) >> 8 : 256);
+
+    const float cx = (left + right) / 2, rx = std::max(0.95f * (right - left), 0.45f * w);
+    d.cy = 0.5f * h;
+    d.ry = 0.75f * h;
+    // Across a wide ellipse the factor bends so slowly that straight lines between
+    // exact values 8 pixels apart stay within a tenth of a step of it. The samples
+    // sit at multiples of the step, so a pixel gets the same factor whatever the
+    // area it is painted for.
+    d.step = rx >= 256 ? 8 : 1;
+    const int runPixels = box.empty() ? 0 : box.x1 - box.x0;
+    const int sampleX = box.empty() ? 0 : box.x0 - box.x0 % d.step;
+    d.lead = box.x0 - sampleX;
+    d.samples = d.step == 1 ? runPixels : (d.lead + runPixels + d.step - 1) / d.step + 1;
+    d.qs.resize(static_cast<std::size_t>(d.samples));
+    for (int j = 0; j < d.samples; ++j) {
+        float q = (sampleX + j * d.step + 0.5f - cx) / rx;
+        d.qs[j] = q * q;
+    }
+    return d;
+}
+
+// Writes rows of the area into dst: night and day blended by the day's weight b,
+// or one picture alone, times each pixel's multipliers.
+struct rowWriter {
+    std::span<std::uint8_t> dst;
+    int stride;
+    pixelBox box;
+    int w;
+    const std::uint8_t* day;
+    const std::uint8_t* night;
+    unsigned b;
+    bool blending;  // both pictures are shown
+    bool useDay;    // the one picture shown, when not blending
+    bool stream;    // a whole frame: written past the caches
+
+    int runPixels() const { return box.empty() ? 0 : box.x1 - box.x0; }
+
+    // Row y of the area, composed straight into dst; a row that dst ends inside is
+    // composed aside and cut.
+    void compose(int y, const std::uint16_t* f, std::vector<std::uint8_t>& cut) const {
+        const int n = runPixels();
+        const std::size_t runBytes = static_cast<std::size_t>(n) * 4;
+        const std::size_t to = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + box.x0 * 4u;
+        if (to >= dst.size()) return;
+        const bool fits = runBytes <= dst.size() - to;
+        if (!fits) cut.resize(runBytes);
+        std::uint8_t* out = fits ? dst.data() + to : cut.data();
+        const std::size_t at = (static_cast<std::size_t>(y) * w + box.x0) * 4u;
+        if (blending)
+            blendRow(night + at, day + at, f, n, b, stream, out);
+        else
+            shadeRow((useDay ? day : night) + at, f, n, stream, out);
+        if (!fits) std::memcpy(dst.data() + to, cut.data(), dst.size() - to);
+    }
+};
+
+// The pictures being scaled during this paint, each into its buffer.
+struct pictureScaling {
+    const coverScaler* day = nullptr;
+    const coverScaler* night = nullptr;
+    std::uint8_t* dayOut = nullptr;
+    std::uint8_t* nightOut = nullptr;
+
+    bool any() const { return day || night; }
+    void rows(int first, int last, std::vector<std::uint8_t>& blended) const {
+        if (first >= last) return;
+        if (day) day->rows(first, last, dayOut, blended);
+        if (night) night->rows(first, last, nightOut, blended);
+    }
+};
+
+// Rows y and h − 1 − y lie equally far from the middle row, so they share their
+// darkening factors: this paints the pairs lo + firstPair to lo + lastPair, eight
+// at a time, scaling each stretch of rows (and its mirror) first so that it is
+// composed while fresh in the processor's cache.
+void paintRowPairs(int firstPair, int lastPair, int lo, int h, const darkening& dark, const pictureScaling& scaling,
+                   const rowWriter& out) {
+    std::vector<float> exact(static_cast<std::size_t>(dark.samples));
+    std::vector<std::uint16_t> factors(static_cast<std::size_t>(dark.samples) * dark.step * 4);
+    const std::uint16_t* f = factors.data() + 4 * dark.lead;  // the area's first pixel
+    std::vector<std::uint8_t> blended, cut;
+    auto inBox = [&](int y) { return y >= out.box.y0 && y < out.box.y1; };
+    for (int p0 = lo + firstPair; p0 < lo + lastPair; p0 += 8) {
+        const int p1 = std::min(lo + lastPair, p0 + 8);
+        if (scaling.any()) {
+            scaling.rows(p0, p1, blended);
+            scaling.rows(std::max(h - p1, p1), h - p0, blended);  // the mirrored rows not in [p0, p1)
+        }
+        for (int y = p0; y < p1; ++y) {
+            const int mirror = h - 1 - y;
+            const bool top = inBox(y), bottom = mirror != y && inBox(mirror);
+            if (!top && !bottom) continue;
+            dark.row(y, exact.data(), factors);
+            if (top) out.compose(y, f, cut);
+            if (bottom) out.compose(mirror, f, cut);
+        }
+    }
+#if defined(__SSE2__)
+    if (out.stream) _mm_sfence();  // the streamed rows are all out before the frame is used
+#endif
+}
+
 }  // namespace
 
 bool backdropAvailable(const backdropSource* source) { return source ? source->day != nullptr : builtinBackdropPresent(); }
@@ -380,102 +518,24 @@ bool backdropCache::paint(const backdropSource* source, std::span<std::uint8_t> 
         scaleDay ? std::optional<coverScaler>(std::in_place, *source->day, w, h, bgr) : std::nullopt;
     const std::optional<coverScaler> nightScaler =
         scaleNight ? std::optional<coverScaler>(std::in_place, *source->night, w, h, bgr) : std::nullopt;
-    const bool scaling = dayScaler || nightScaler;
+    const pictureScaling scaling{dayScaler ? &*dayScaler : nullptr, nightScaler ? &*nightScaler : nullptr, day.data(),
+                                 night.data()};
 
-    const float a = smoothstep(clamp01(static_cast<float>(k) / backdropKeySteps));
-    composeParams p{};
-    // Bright by day, like the picture itself; dimmer at night.
-    const float m = 0.94f - 0.14f * a;
-    p.l = 0.14f + 0.1f * a;
-    p.k = 256.0f * m;
-    // The night of a picture that has none is the day picture darker and bluer, each
-    // channel × (100, 112, 168) / 256 red first, mixed into the day by its weight:
-    // one multiplier per channel then darkens and tints the day picture alone.
-    const unsigned blue[4] = {bgr ? 168u : 100u, 112u, bgr ? 100u : 168u, 256u};
-    for (int c = 0; c < 4; ++c)
-        p.tint[c] = static_cast<std::uint16_t>(darkNight ? (blue[c] * (256 - b) + 256 * b) >> 8 : 256);
-
-    const float cx = (left + right) / 2, cy = 0.5f * h;
-    const float rx = std::max(0.95f * (right - left), 0.45f * w), ry = 0.75f * h;
-    // Across a wide ellipse the factor bends so slowly that straight lines between
-    // exact values 8 pixels apart stay within a tenth of a step of it. The samples
-    // sit at multiples of the step, so a pixel gets the same factor whatever the
-    // area it is painted for.
-    const int step = rx >= 256 ? 8 : 1;
-    const int runPixels = box.empty() ? 0 : box.x1 - box.x0;
-    const int sampleX = box.empty() ? 0 : box.x0 - box.x0 % step, lead = box.x0 - sampleX;
-    const int samples = step == 1 ? runPixels : (lead + runPixels + step - 1) / step + 1;
-    std::vector<float> qs(static_cast<std::size_t>(samples));
-    for (int j = 0; j < samples; ++j) {
-        float d = (sampleX + j * step + 0.5f - cx) / rx;
-        qs[j] = d * d;
-    }
+    const darkening dark = darkeningFor(k, b, bgr, darkNight, left, right, w, h, box);
     // Pure night or pure day (the usual case: a break is one or the other) skips the
-    // blend; so does a night made from the day picture.
-    const bool blending = needDay && needNight;
-    // A whole frame is more than the processor's caches hold: no use reading it in.
-    const bool stream = box == pixelBox{0, 0, w, h};
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4, runBytes = static_cast<std::size_t>(runPixels) * 4;
-    // Row y of the area, composed straight into dst; a row that dst ends inside is
-    // composed aside and cut.
-    auto compose = [&](int y, const std::uint16_t* f, std::vector<std::uint8_t>& cut) {
-        const std::size_t to = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + box.x0 * 4u;
-        if (to >= dst.size()) return;
-        const bool fits = runBytes <= dst.size() - to;
-        if (!fits) cut.resize(runBytes);
-        std::uint8_t* out = fits ? dst.data() + to : cut.data();
-        const std::size_t at = static_cast<std::size_t>(y) * rowBytes + box.x0 * 4u;
-        if (blending)
-            blendRow(night.data() + at, day.data() + at, f, runPixels, b, stream, out);
-        else
-            shadeRow((needDay ? day.data() : night.data()) + at, f, runPixels, stream, out);
-        if (!fits) std::memcpy(dst.data() + to, cut.data(), dst.size() - to);
-    };
+    // blend; so does a night made from the day picture. A whole frame is more than
+    // the processor's caches hold: no use reading it in.
+    const rowWriter out{dst,         stride, box, w, day.data(), night.data(), b, needDay && needNight, needDay,
+                        box == pixelBox{0, 0, w, h}};
 
-    // Rows y and h − 1 − y lie equally far from the middle row, so they share
-    // their darkening factors: the bands go over such pairs, those of the area
-    // only, or all of them while a picture is being scaled. Each stretch of rows is
-    // scaled and composed while it is fresh in the processor's cache.
+    // The pairs of the area only, or all of them while a picture is being scaled.
     const int half = (h + 1) / 2;
-    const int lo = scaling || box.empty() ? 0 : std::max(0, std::min(box.y0, h - box.y1));
-    const int hi = scaling || box.empty() ? half : std::min(half, std::max(box.y1, h - box.y0));
-    auto inBox = [&](int y) { return y >= box.y0 && y < box.y1; };
-    auto pairs = [&](int firstPair, int lastPair) {
-        std::vector<float> exact(static_cast<std::size_t>(samples));
-        std::vector<std::uint16_t> factors(static_cast<std::size_t>(samples) * step * 4);
-        const std::uint16_t* f = factors.data() + 4 * lead;  // the area's first pixel
-        std::vector<std::uint8_t> blended, cut;
-        for (int p0 = lo + firstPair; p0 < lo + lastPair; p0 += 8) {
-            const int p1 = std::min(lo + lastPair, p0 + 8);
-            if (scaling) {
-                const int m0 = std::max(h - p1, p1), m1 = h - p0;  // the mirrored rows not in [p0, p1)
-                for (auto [from, to] : {std::pair{p0, p1}, std::pair{m0, m1}}) {
-                    if (from >= to) continue;
-                    if (dayScaler) dayScaler->rows(from, to, day.data(), blended);
-                    if (nightScaler) nightScaler->rows(from, to, night.data(), blended);
-                }
-            }
-            for (int y = p0; y < p1; ++y) {
-                const int mirror = h - 1 - y;
-                const bool top = inBox(y), bottom = mirror != y && inBox(mirror);
-                if (!top && !bottom) continue;
-                const float ty = (y + 0.5f - cy) / ry, qy = ty * ty;
-                if (qy >= 1.0f)
-                    for (std::size_t i = 0; i < factors.size(); i += 4)  // beyond the ellipse
-                        channelFactors(static_cast<unsigned>(p.k), p, factors.data() + i);
-                else
-                    factorRow(qs.data(), samples, step, qy, p, exact.data(), factors.data());
-                if (top) compose(y, f, cut);
-                if (bottom) compose(mirror, f, cut);
-            }
-        }
-#if defined(__SSE2__)
-        if (stream) _mm_sfence();  // the streamed rows are all out before the frame is used
-#endif
-    };
+    const int lo = scaling.any() || box.empty() ? 0 : std::max(0, std::min(box.y0, h - box.y1));
+    const int hi = scaling.any() || box.empty() ? half : std::min(half, std::max(box.y1, h - box.y0));
+    auto pairs = [&](int firstPair, int lastPair) { paintRowPairs(firstPair, lastPair, lo, h, dark, scaling, out); };
     // Threads pay for themselves on large areas only: the boxes of a steady frame
     // are composed here.
-    if (scaling || static_cast<long long>(runPixels) * (hi - lo) >= 256 * 1024)
+    if (scaling.any() || static_cast<long long>(out.runPixels()) * (hi - lo) >= 256 * 1024)
         forEachBand(hi - lo, pairs);
     else
         pairs(0, hi - lo);

@@ -136,74 +136,71 @@ Card chooseCard(const options& o, instant t, const audience& who) {
     return card;
 }
 
-}  // namespace
+// A user's picture as the photo backdrop, as a stored picture is used: the day
+// picture only, the night made from it. An error message when it does not decode.
+std::string usePicture(const std::string& file, breakState& b) {
+    auto bytes = readFile(pathFromUtf8(file));
+    auto pic = decodePicture(bytes.bytes);
+    if (bytes.status != readStatus::ok || !pic) return "image illisible : " + file;
+    b.bg = std::make_shared<const backdropSource>(
+        backdropSource{"essai", nullptr, std::make_shared<const rgbaImage>(std::move(*pic))});
+    return {};
+}
 
-int renderCommand(std::vector<std::string>& args) {
-    options o;
-    if (takeFlag(args, "--aide")) {
-        std::fputs(usage, stdout);
-        return 0;
-    }
-    if (std::string err = parse(args, o); !err.empty()) {
-        std::fprintf(stderr, "%s\n%s", err.c_str(), usage);
-        return 2;
-    }
-
-    const instant start = utcInstant(2026, 6, 21, 10, 0, 0) + std::chrono::seconds(o.seed);
-    // The default settings: the detected country, no job.
-    const audience who = audienceOf(defaultConfig(), start);
-    breakState b = newBreakState(start, fromSeconds(o.length), chooseCard(o, start, who), who);
-    if (o.day) b.daytime = *o.day;
-    b.character = o.character;
-    b.landscape = o.landscape;
-    b.canSnooze = o.canSnooze;
-    if (!o.picture.empty()) {
-        // As a stored picture is used: the day picture only, night made from it.
-        auto file = readFile(pathFromUtf8(o.picture));
-        auto pic = decodePicture(file.bytes);
-        if (file.status != readStatus::ok || !pic) {
-            std::fprintf(stderr, "image illisible : %s\n", o.picture.c_str());
-            return 1;
-        }
-        b.bg = std::make_shared<const backdropSource>(
-            backdropSource{"essai", nullptr, std::make_shared<const rgbaImage>(std::move(*pic))});
-    }
-
-    // The quiz, fed by a picker that keeps no history, with a progress held in memory only.
-    instant clock = start;
-    quizPicker picker;
-    picker.nowFunc = [&clock] { return clock; };
+themeSet themesFor(const std::string& theme) {
     themeSet themes;
     for (const auto& t : quizThemes)
-        if (o.theme.empty() || t.ID == o.theme) themes[std::string(t.ID)] = true;
-    std::optional<Question> chosen;
-    if (!o.question.empty()) {
-        for (const Question& q : activeBank(who))
-            if (q.Text.find(o.question) != std::string::npos || q.Code.find(o.question) != std::string::npos) {
-                chosen = q;
-                break;
-            }
-        if (!chosen) {
-            std::fprintf(stderr, "aucune question ne contient « %s »\n", o.question.c_str());
-            return 1;
-        }
-    }
-    if (!o.quizMode.empty()) {
-        b.startQuiz(o.quizMode, [&] { return chosen ? chosen : picker.pick(themes, who); });
-        if (!b.quiz) {
-            std::fprintf(stderr, "aucune question pour le thème « %s »\n", o.theme.c_str());
-            return 1;
-        }
-        auto progress = std::make_shared<Progress>();
-        progress->XP = o.xp;
-        progress->Streak = progress->BestStreak = o.streak;
-        if (o.streak > 0) progress->LastDay = day(start);
-        b.quiz->progress = progress;
-        picker.level = [progress] { return progress->level(); };
-    }
+        if (theme.empty() || t.ID == theme) themes[std::string(t.ID)] = true;
+    return themes;
+}
 
-    // The simulated clock: answers come 2 s after their question shows (the first
-    // after the greeting), the last one --depuis seconds before the frame.
+// The first question in play whose text or code holds the words.
+std::optional<Question> questionContaining(const std::string& words, const audience& who) {
+    for (const Question& q : activeBank(who))
+        if (q.Text.find(words) != std::string::npos || q.Code.find(words) != std::string::npos) return q;
+    return std::nullopt;
+}
+
+// Starts the quiz from next, with a progress held in memory only that the
+// picker's level follows.
+std::string startQuiz(const options& o, breakState& b, questionSource next, quizPicker& picker, instant start) {
+    b.startQuiz(o.quizMode, std::move(next));
+    if (!b.quiz) return "aucune question pour le thème « " + o.theme + " »";
+    auto progress = std::make_shared<Progress>();
+    progress->XP = o.xp;
+    progress->Streak = progress->BestStreak = o.streak;
+    if (o.streak > 0) progress->LastDay = day(start);
+    b.quiz->progress = progress;
+    picker.level = [progress] { return progress->level(); };
+    return {};
+}
+
+// Gives the next planned answer once its time has come: 2 s after its question
+// shows (the first after the greeting), the last one --depuis seconds before the
+// frame, whose time it sets when none was asked for.
+std::string answerDue(const options& o, breakState& b, instant start, instant clock, std::size_t& given,
+                      std::optional<instant>& frameAt) {
+    if (given >= o.answers.size() || !b.quiz) return {};
+    if (b.quiz->done && !b.quiz->asking())
+        return "le quiz s'est arrêté après " + std::to_string(given) + " réponse(s)";
+    if (!b.quiz->asking()) return {};
+    const bool last = given + 1 == o.answers.size();
+    instant when = std::max(b.quiz->shownAt + 2s, start + 4s);
+    if (last && frameAt) when = *frameAt - fromSeconds(o.since);
+    if (last && frameAt && when < b.quiz->shownAt)
+        return "--temps trop court pour " + std::to_string(o.answers.size()) + " réponses";
+    if (clock < when) return {};
+    const int n = static_cast<int>(b.quiz->cur->choices.size());
+    const int right = b.quiz->cur->answer;
+    if (!b.answer(o.answers[given] == 'j' ? right : (right + 1) % n, when))
+        return "réponse " + std::to_string(given + 1) + " refusée (pause finie ?)";
+    if (++given == o.answers.size() && !frameAt) frameAt = when + fromSeconds(o.since);
+    return {};
+}
+
+// Drives the break on the simulated clock, 16 ms a step, with its answers and its
+// Escape hold, up to the frame's time, which clock then holds.
+std::string runToFrame(const options& o, breakState& b, instant start, instant& clock) {
     const duration step = 16ms;
     std::optional<instant> frameAt;
     if (o.at) frameAt = start + fromSeconds(*o.at);
@@ -212,27 +209,7 @@ int renderCommand(std::vector<std::string>& args) {
     bool escPressed = false;
     for (clock = start;; clock += step) {
         if (frameAt && clock >= *frameAt) clock = *frameAt;
-        if (given < o.answers.size() && b.quiz && b.quiz->asking()) {
-            const bool last = given + 1 == o.answers.size();
-            instant when = std::max(b.quiz->shownAt + 2s, start + 4s);
-            if (last && frameAt) when = *frameAt - fromSeconds(o.since);
-            if (last && frameAt && when < b.quiz->shownAt) {
-                std::fprintf(stderr, "--temps trop court pour %zu réponses\n", o.answers.size());
-                return 1;
-            }
-            if (clock >= when) {
-                const int n = static_cast<int>(b.quiz->cur->choices.size());
-                const int right = b.quiz->cur->answer;
-                if (!b.answer(o.answers[given] == 'j' ? right : (right + 1) % n, when)) {
-                    std::fprintf(stderr, "réponse %zu refusée (pause finie ?)\n", given + 1);
-                    return 1;
-                }
-                if (++given == o.answers.size() && !frameAt) frameAt = when + fromSeconds(o.since);
-            }
-        } else if (given < o.answers.size() && b.quiz && b.quiz->done) {
-            std::fprintf(stderr, "le quiz s'est arrêté après %zu réponse(s)\n", given);
-            return 1;
-        }
+        if (auto err = answerDue(o, b, start, clock, given, frameAt); !err.empty()) return err;
         if (o.escape && frameAt && !escPressed && clock >= *frameAt - fromSeconds(*o.escape)) {
             b.escPress(std::max(start, *frameAt - fromSeconds(*o.escape)));
             escPressed = true;
@@ -241,11 +218,15 @@ int renderCommand(std::vector<std::string>& args) {
         if (frameAt && clock >= *frameAt) {
             const char* phase = r.done ? " (pause terminée)" : b.phase == fadingOut ? " (fondu de fin)" : "";
             std::printf("opacité %.3f%s\n", r.opacity, phase);
-            break;
+            return {};
         }
-        if (clock > start + fromSeconds(o.length) + 1h) return 1;  // cannot happen: a frame time is always found
+        // Cannot happen: a frame time is always found.
+        if (clock > start + fromSeconds(o.length) + 1h) return "aucune image à montrer";
     }
+}
 
+// Draws the frame, says what it shows and saves it as PNG.
+int saveFrame(const options& o, const breakState& b, instant start, instant clock) {
     rgbaImage img(o.width, o.height);
     rasterPainter p(viewOf(img), false, &overlayFonts());
     drawBreak(p, b, clock, o.allowSkip, static_cast<float>(o.width), static_cast<float>(o.height),
@@ -269,6 +250,54 @@ int renderCommand(std::vector<std::string>& args) {
     }
     std::printf("%s\n", o.out.c_str());
     return 0;
+}
+
+int failed(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int renderCommand(std::vector<std::string>& args) {
+    options o;
+    if (takeFlag(args, "--aide")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (std::string err = parse(args, o); !err.empty()) {
+        std::fprintf(stderr, "%s\n%s", err.c_str(), usage);
+        return 2;
+    }
+
+    const instant start = utcInstant(2026, 6, 21, 10, 0, 0) + std::chrono::seconds(o.seed);
+    // The default settings: the detected country, no job.
+    const audience who = audienceOf(defaultConfig(), start);
+    breakState b = newBreakState(start, fromSeconds(o.length), chooseCard(o, start, who), who);
+    if (o.day) b.daytime = *o.day;
+    b.character = o.character;
+    b.landscape = o.landscape;
+    b.canSnooze = o.canSnooze;
+    if (!o.picture.empty())
+        if (auto err = usePicture(o.picture, b); !err.empty()) return failed(err);
+
+    // The quiz, fed by a picker that keeps no history and reads the simulated clock.
+    instant clock = start;
+    quizPicker picker;
+    picker.nowFunc = [&clock] { return clock; };
+    const themeSet themes = themesFor(o.theme);
+    std::optional<Question> chosen;
+    if (!o.question.empty()) {
+        chosen = questionContaining(o.question, who);
+        if (!chosen) return failed("aucune question ne contient « " + o.question + " »");
+    }
+    if (!o.quizMode.empty()) {
+        auto next = [&] { return chosen ? chosen : picker.pick(themes, who); };
+        if (auto err = startQuiz(o, b, next, picker, start); !err.empty()) return failed(err);
+    }
+
+    if (auto err = runToFrame(o, b, start, clock); !err.empty()) return failed(err);
+    return saveFrame(o, b, start, clock);
 }
 
 }  // namespace kalmeo::tool
