@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "render/gdiplus_painter_windows.hpp"
 #include "install/integration_windows.hpp"
@@ -22,6 +23,12 @@ namespace kalmeo {
 namespace {
 
 constexpr UINT_PTR tickTimer = 1;
+// Asks the main window to send an application message (wParam) after a delay in
+// milliseconds (lParam): a timer must be set by the thread that owns its window,
+// and the request may come from a server thread.
+constexpr UINT msgLater = msgQuit + 1;
+
+bool isAppMessage(WPARAM m) { return m >= msgTrayCallback && m <= msgQuit; }
 
 class win32System final : public systemPort {
 public:
@@ -31,16 +38,15 @@ public:
     bool packaged() override { return isPackaged(); }
     void post(appMessage m) override { PostMessageW(main, static_cast<UINT>(m), 0, 0); }
     void postLater(appMessage m, duration delay) override {
-        std::thread([w = main, m, delay] {
-            std::this_thread::sleep_for(delay);
-            PostMessageW(w, static_cast<UINT>(m), 0, 0);
-        }).detach();
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(delay).count();
+        PostMessageW(main, msgLater, static_cast<WPARAM>(m), static_cast<LPARAM>(std::clamp<long long>(ms, 1, 0x7fffffff)));
     }
     void closeMainWindow() override { DestroyWindow(main); }
     void openInBrowser(const std::string& target) override { win32::openInBrowser(target); }
 };
 
-// The window procedures reach the application through these.
+// Everything the application is made of, reached by the main window's procedure
+// through the window's user data.
 struct trayApplication {
     win32System system;
     win32Integration integration;
@@ -53,19 +59,28 @@ struct trayApplication {
     std::unique_ptr<win32Panel> panel;
     UINT taskbarCreated = 0;
 };
-trayApplication* running = nullptr;
 
 LRESULT CALLBACK mainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!running || !running->app) return DefWindowProcW(w, msg, wp, lp);
-    App& app = *running->app;
+    auto* t = win32::windowState<trayApplication>(w, msg, lp);
+    if (!t || !t->app) return DefWindowProcW(w, msg, wp, lp);
+    App& app = *t->app;
     switch (msg) {
         case WM_DESTROY:
-            running->tray->removeTrayIcon();
+            t->tray->removeTrayIcon();
             PostQuitMessage(0);
             return 0;
         case WM_TIMER:
             if (wp == tickTimer) app.tick();
             if (wp == animationTimer) app.animate();
+            if (isAppMessage(wp)) {
+                // A delayed message, sent once.
+                KillTimer(w, wp);
+                app.onMessage(static_cast<int>(wp));
+            }
+            return 0;
+        case msgLater:
+            // Each message has a timer of its own, named by its number.
+            if (isAppMessage(wp)) SetTimer(w, wp, static_cast<UINT>(lp), nullptr);
             return 0;
         case WM_POWERBROADCAST:
             if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) app.onResume();
@@ -79,7 +94,7 @@ LRESULT CALLBACK mainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             app.onMessage(static_cast<int>(msg));
             return 0;
         default:
-            if (msg == running->taskbarCreated && running->taskbarCreated != 0) {
+            if (msg == t->taskbarCreated && t->taskbarCreated != 0) {
                 app.onTaskbarCreated();
                 return 0;
             }
@@ -91,7 +106,6 @@ LRESULT CALLBACK mainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 int runTrayApp(bool demonstration, bool greet, bool justInstalled) {
     trayApplication t;
-    running = &t;
     int small = GetSystemMetrics(SM_CXSMICON);
     HICON icon = makeIcon(small, drawIcon);
     HICON appIcon = makeIcon(small, drawAppIcon);
@@ -102,7 +116,7 @@ int runTrayApp(bool demonstration, bool greet, bool justInstalled) {
     // surface go away with the window instead of lingering in a shared cache.
     win32::registerClass(overlayClass, win32Overlays::windowProc, nullptr, CS_OWNDC);
     HWND main = CreateWindowExW(0, mainWindowClass, L"Kalmeo", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+                                GetModuleHandleW(nullptr), &t);
     t.system.main = main;
     t.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     t.tray = std::make_unique<win32Tray>(main, icon, appIconBig);
@@ -117,7 +131,9 @@ int runTrayApp(bool demonstration, bool greet, bool justInstalled) {
     t.app->start(demonstration, greet, justInstalled);
     SetTimer(main, tickTimer, 1000, nullptr);
     int status = win32::messageLoop();
-    running = nullptr;
+    // Should the loop have failed with the window still there, it must not reach
+    // what is about to go.
+    if (IsWindow(main)) SetWindowLongPtrW(main, GWLP_USERDATA, 0);
     return status;
 }
 

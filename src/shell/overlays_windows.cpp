@@ -5,11 +5,29 @@
 #include "render/raster_painter.hpp"
 #include "shell/win32_layer_windows.hpp"
 
+#include <cwchar>
+
 namespace kalmeo {
 
 namespace {
-// The window procedure and the hook have no context argument.
-win32Overlays* current = nullptr;
+
+// The low-level keyboard hook has no context argument. It runs on the thread
+// that installed it, whose overlay windows carry the break in their user data,
+// and a break's windows outlive its hook.
+win32Overlays* overlaysOfThisThread() {
+    win32Overlays* found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+            wchar_t name[32];
+            if (GetClassNameW(w, name, 32) == 0 || std::wcscmp(name, overlayClass) != 0) return TRUE;
+            *reinterpret_cast<win32Overlays**>(out) = reinterpret_cast<win32Overlays*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 }  // namespace
 
 backBuffer::~backBuffer() {
@@ -44,14 +62,9 @@ std::unique_ptr<backBuffer> newBackBuffer(HDC reference, int w, int h) {
 }
 
 win32Overlays::win32Overlays(HWND timerOwner, paintFunction paint, keyFunction key)
-    : timerOwner_(timerOwner), paint_(std::move(paint)), key_(std::move(key)) {
-    current = this;
-}
+    : timerOwner_(timerOwner), paint_(std::move(paint)), key_(std::move(key)) {}
 
-win32Overlays::~win32Overlays() {
-    removeKeyboardHook();
-    if (current == this) current = nullptr;
-}
+win32Overlays::~win32Overlays() { removeKeyboardHook(); }
 
 std::vector<screenRect> win32Overlays::monitors() {
     std::vector<screenRect> out;
@@ -62,7 +75,7 @@ std::vector<screenRect> win32Overlays::monitors() {
 windowId win32Overlays::createOverlay(const screenRect& r) {
     HWND w = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, overlayClass, L"Kalmeo", WS_POPUP, r.left,
                              r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr),
-                             nullptr);
+                             this);
     if (!w) return 0;
     SetLayeredWindowAttributes(w, 0, 0, LWA_ALPHA);
     ShowWindow(w, SW_SHOW);
@@ -115,10 +128,11 @@ void win32Overlays::startAnimationTimer() { SetTimer(timerOwner_, animationTimer
 void win32Overlays::stopAnimationTimer() { KillTimer(timerOwner_, animationTimer); }
 
 LRESULT CALLBACK win32Overlays::hookProc(int code, WPARAM wp, LPARAM lp) {
-    if (code == HC_ACTION && current && current->key_) {
+    win32Overlays* self = code == HC_ACTION ? overlaysOfThisThread() : nullptr;
+    if (self && self->key_) {
         const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
         bool down = wp == WM_KEYDOWN || wp == WM_SYSKEYDOWN;
-        if (current->key_(down, static_cast<int>(k->vkCode))) return 1;
+        if (self->key_(down, static_cast<int>(k->vkCode))) return 1;
     }
     return CallNextHookEx(nullptr, code, wp, lp);
 }
@@ -175,16 +189,17 @@ void win32Overlays::drawFrame(HWND w) {
 }
 
 LRESULT CALLBACK win32Overlays::windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = win32::windowState<win32Overlays>(w, msg, lp);
     switch (msg) {
         case frameMessage:
-            if (current) {
-                current->drawFrame(w);
+            if (self) {
+                self->drawFrame(w);
                 return 0;
             }
             break;
         case WM_PAINT:
-            if (current) {
-                current->paintOverlay(w);
+            if (self) {
+                self->paintOverlay(w);
                 return 0;
             }
             break;

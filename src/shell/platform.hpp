@@ -79,7 +79,7 @@ public:
     virtual bool inMeeting() = 0;
     virtual bool packaged() = 0;  // a store (packaged) application: no own update checks
     virtual void post(appMessage m) = 0;
-    // Posts the message after the delay, from a thread of its own.
+    // Posts the message after the delay; may be called from any thread.
     virtual void postLater(appMessage m, duration delay) = 0;
     virtual void closeMainWindow() = 0;  // ends the message loop
     // Opens a web address or a "ms-settings:" page with the default handler.

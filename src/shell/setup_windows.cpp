@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "install/integration_windows.hpp"
 #include "panel/settings_server.hpp"
@@ -32,30 +31,42 @@ constexpr auto browserSession = 1h;
 // The hidden window through which a second start asks for the page again.
 constexpr wchar_t setupClass[] = L"KalmeoSetup";
 constexpr UINT_PTR sessionTimer = 1;
+constexpr UINT_PTR quitTimer = 2;
+// Long enough for the page to show what the installation did before it goes.
+constexpr UINT quitDelayMs = 1500;
+// Asks the setup window, from any thread, to close the page and itself soon.
+constexpr UINT msgQuitSoon = msgQuit + 1;
 
-// What the setup window's procedure needs: where the page is, and whether this
-// process shows it in the browser and so runs the message loop itself.
+// What the setup window's procedure needs, kept in the window's user data: where
+// the page is, and whether this process shows it in the browser and so runs the
+// message loop itself.
 struct setupState {
     HWND window = nullptr;
     std::string url;
     std::atomic<bool> browser{false};
     std::atomic<bool> finished{false};
 };
-setupState setup;
 
 LRESULT CALLBACK setupProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* setup = win32::windowState<setupState>(w, msg, lp);
+    if (!setup) return DefWindowProcW(w, msg, wp, lp);
     switch (msg) {
         case msgOpenSettings:
             if (auto panel = panelHandle().window()) win32::forceForeground(reinterpret_cast<HWND>(panel));
-            else if (setup.browser) win32::openInBrowser(setup.url);
+            else if (setup->browser) win32::openInBrowser(setup->url);
+            return 0;
+        case msgQuitSoon:
+            SetTimer(w, quitTimer, quitDelayMs, nullptr);
             return 0;
         case WM_TIMER:
+            if (wp == quitTimer)
+                if (auto panel = panelHandle().window()) PostMessageW(reinterpret_cast<HWND>(panel), WM_CLOSE, 0, 0);
             DestroyWindow(w);
             return 0;
         case WM_DESTROY:
-            setup.finished = true;
+            setup->finished = true;
             // Only the browser wait runs its own loop; the panel window ends its own.
-            if (setup.browser) PostQuitMessage(0);
+            if (setup->browser) PostQuitMessage(0);
             return 0;
         default:
             return DefWindowProcW(w, msg, wp, lp);
@@ -64,7 +75,7 @@ LRESULT CALLBACK setupProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 class setupHost final : public settingsHost {
 public:
-    explicit setupHost(integrationPort& sys) : sys_(sys) {}
+    setupHost(integrationPort& sys, const setupState& setup) : sys_(sys), setup_(setup) {}
 
     std::string statusText() override { return "Kalmeo est déjà lancé sur ce PC"; }
     bool autostartEnabled() override { return sys_.autostartEnabled(); }
@@ -76,17 +87,12 @@ public:
     void requestTestBreak() override {
         if (HWND main = runningInstance()) PostMessageW(main, msgTestBreak, 0, 0);
     }
-    void quitSoon() override {
-        std::thread([] {
-            std::this_thread::sleep_for(1500ms);
-            if (auto w = panelHandle().window()) PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0);
-            PostMessageW(setup.window, WM_CLOSE, 0, 0);
-        }).detach();
-    }
+    void quitSoon() override { PostMessageW(setup_.window, msgQuitSoon, 0, 0); }
     std::filesystem::path stopOtherInstance() override { return closeRunningInstance(); }
 
 private:
     integrationPort& sys_;
+    const setupState& setup_;
 };
 
 // Another setup page is open: it shows itself again, and this process ends.
@@ -114,9 +120,10 @@ void runSetup() {
         win32::messageBox("Kalmeo", started.message());
         return;
     }
-    // Both live until the process ends: the server's threads use them.
+    // They live until the process ends: the server's threads use them.
+    static setupState setup;
     static win32Integration sys;
-    static setupHost host(sys);
+    static setupHost host(sys, setup);
     static appInstallSystem system(sys, userLayout(), isPackaged(), win32::openInBrowser);
     auto server = startSettingsServer(host, system);
     if (!server) {
@@ -127,7 +134,7 @@ void runSetup() {
     setup.url = (*server)->url;
     win32::registerClass(setupClass, setupProc, nullptr);
     setup.window = CreateWindowExW(0, setupClass, L"Kalmeo", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
+                                   GetModuleHandleW(nullptr), &setup);
     panelHandle().claimed();
     HICON small = makeIcon(GetSystemMetrics(SM_CXSMICON), drawAppIcon);
     HICON big = makeIcon(48, drawAppIcon);

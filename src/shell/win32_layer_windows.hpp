@@ -21,6 +21,18 @@ std::string narrow(std::wstring_view utf16);
 // Writes s into a fixed UTF-16 field, cut to the field's size minus one and terminated.
 void copyUTF16(wchar_t* field, std::size_t units, std::string_view s);
 
+// The object a window was created with (the last argument of CreateWindowExW),
+// kept in the window's user data from its first creation message on; null before
+// it, and for a window created without one.
+template <class T>
+T* windowState(HWND w, UINT msg, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lp);
+        SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
+    }
+    return reinterpret_cast<T*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+}
+
 int messageLoop();
 void enableDPIAwareness();
 float windowDPI(HWND w);
