@@ -2,6 +2,7 @@
 // A TCP connection to a loopback server that sends exactly the bytes given and
 // stays open as long as the test wants: a client that misbehaves on purpose.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ public:
 
 private:
     static constexpr std::intptr_t invalid = -1;
+    // The platform's sockets (raw_connection_<platform>.cpp).
+    static std::intptr_t connectTo(std::uint16_t port);  // invalid when it failed
+    static void close(std::intptr_t handle);
+    static long sendSome(std::intptr_t handle, std::string_view bytes);  // bytes sent, <= 0 on failure
+    static bool waitReadable(std::intptr_t handle, std::chrono::milliseconds limit);
+    static long receiveSome(std::intptr_t handle, char* buf, std::size_t size);  // <= 0: closed or failed
+
     std::intptr_t handle_ = invalid;
 };
 

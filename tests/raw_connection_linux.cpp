@@ -8,47 +8,33 @@
 
 namespace kalmeo::testing {
 
-rawConnection::rawConnection(std::string_view address) {
+std::intptr_t rawConnection::connectTo(std::uint16_t port) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(std::stoi(std::string(address.substr(address.rfind(':') + 1)))));
+    to.sin_port = htons(port);
     inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
+    if (fd < 0) return invalid;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
         ::close(fd);
-        return;
+        return invalid;
     }
-    handle_ = fd;
+    return fd;
 }
 
-rawConnection::~rawConnection() {
-    if (connected()) ::close(static_cast<int>(handle_));
+void rawConnection::close(std::intptr_t handle) { ::close(static_cast<int>(handle)); }
+
+long rawConnection::sendSome(std::intptr_t handle, std::string_view bytes) {
+    return ::send(static_cast<int>(handle), bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
 
-bool rawConnection::send(std::string_view bytes) {
-    while (connected() && !bytes.empty()) {
-        auto n = ::send(static_cast<int>(handle_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return connected();
+bool rawConnection::waitReadable(std::intptr_t handle, std::chrono::milliseconds limit) {
+    pollfd p{static_cast<int>(handle), POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
 }
 
-std::string rawConnection::readUntil(std::string_view marker, std::chrono::milliseconds limit) {
-    std::string got;
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (connected() && got.find(marker) == std::string::npos) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{static_cast<int>(handle_), POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        char buf[4096];
-        auto n = ::recv(static_cast<int>(handle_), buf, sizeof buf, 0);
-        if (n <= 0) break;
-        got.append(buf, static_cast<std::size_t>(n));
-    }
-    return got;
+long rawConnection::receiveSome(std::intptr_t handle, char* buf, std::size_t size) {
+    return ::recv(static_cast<int>(handle), buf, size, 0);
 }
 
 }  // namespace kalmeo::testing

@@ -67,6 +67,20 @@ export async function eventually(check, what, timeout = 6000) {
   }
 }
 
+// Writes config.json behind the page's back, as another panel or the tray menu
+// would, with "Mode réunion" turned the other way than the page shows it, and
+// waits until the page shows the switch so: a poll of the state has then been
+// taken in. change(cfg) may change more of the file in the same write.
+export async function pollTakenIn(page, server, change = () => {}) {
+  const meeting = page.getByRole('switch', { name: 'Mode réunion', exact: true, includeHidden: true });
+  const shown = (await meeting.getAttribute('aria-checked')) === 'true';
+  const cfg = fs.existsSync(path.join(server.dir, 'config.json')) ? server.config() : {};
+  cfg.mode_reunion = !shown;
+  change(cfg);
+  fs.writeFileSync(path.join(server.dir, 'config.json'), JSON.stringify(cfg, null, 2) + '\n');
+  await eventually(async () => (await meeting.getAttribute('aria-checked')) === String(!shown), 'a poll of the state reached the page', 20000);
+}
+
 export async function launchBrowser() {
   const profile = tempDir('kalmeo-chromium-');
   const context = await chromium.launchPersistentContext(profile, {

@@ -154,11 +154,13 @@ test('answer keys: only existing choices, never with Ctrl, Alt or Meta', async (
     await answers(page).first().waitFor();
     assert.equal(await answers(page).count(), 3);
     for (const key of ['d', '4', 'Control+2', 'Alt+2', 'Meta+2']) await page.keyboard.press(key);
-    await page.waitForTimeout(300);
-    assert.deepEqual(sent, []);
+    // Keys are taken in their order and one answer ends the question: had any of
+    // those answered, its answer would be the one sent, not C's.
     await page.keyboard.press('C');
     await eventually(() => sent.length === 1, 'upper-case C answers');
     assert.equal(sent[0].choix, 2);
+    await page.locator('#feedback .fb-title').waitFor();
+    assert.equal(sent.length, 1);
   } finally { server.stop(); await page.close(); }
 });
 

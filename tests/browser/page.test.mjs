@@ -2,7 +2,7 @@
 // system rows, a server that stops answering, screenshots at two sizes.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { eventually, fr, launchBrowser, screenshot, startServer, withJob } from './harness.mjs';
+import { eventually, fr, launchBrowser, pollTakenIn, screenshot, startServer, withJob } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -43,8 +43,7 @@ test('a copy that is not installed opens on the setup assistant', async () => {
     await page.getByRole('button', { name: 'Continuer sans installer' }).click();
     await page.getByRole('heading', { name: 'Installer Kalmeo' }).waitFor();
     assert.equal(await page.getByRole('tab', { name: 'Apprendre' }).isVisible(), true);
-    await page.waitForResponse((r) => r.url().endsWith('/api/state'), { timeout: 8000 });
-    await page.waitForTimeout(200);
+    await pollTakenIn(page, server);
     assert.equal(await page.getByRole('heading', { name: 'Installer Kalmeo' }).isVisible(), true, 'the poll does not bring the assistant back');
     assert.equal(await page.getByRole('button', { name: 'Continuer sans installer' }).isVisible(), false);
   } finally { server.stop(); await page.close(); }
@@ -88,15 +87,15 @@ test('the tab comes from the fragment, else the last one used, else learning', a
     await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
     assert.equal(await selected(), 'settings');
     await page.goto(server.url + '#apprendre-quiz');
-    await page.waitForTimeout(300);
-    assert.equal(await selected(), 'learn');
+    await eventually(async () => (await selected()) === 'learn', 'the fragment chooses learning');
     // Arrow keys on a tab switch to the other one and remember it.
     await page.getByRole('tab', { name: 'Apprendre' }).focus();
     await page.keyboard.press('ArrowRight');
     assert.equal(await selected(), 'settings');
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Réglages');
     await page.goto(server.url);
-    await page.waitForTimeout(300);
+    await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
+    assert.equal(await selected(), 'settings', 'the last tab used, without a fragment');
     await page.reload();
     await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
     assert.equal(await selected(), 'settings', 'the last tab used');
@@ -146,10 +145,11 @@ test('desktop shortcut refused, uninstall confirmed, test break asked', async ()
     await page.getByRole('button', { name: 'Tester une pause' }).waitFor({ timeout: 6000 });
 
     const un = page.locator('[data-focus="sys-uninstall"]');
+    const asked = Date.now();
     await un.click();
     assert.equal(await un.textContent(), 'Confirmer');
-    await page.waitForTimeout(5300);
-    assert.equal(await un.textContent(), 'Désinstaller', 'the confirmation expires after 5 seconds');
+    await eventually(async () => (await un.textContent()) === 'Désinstaller', 'the confirmation expires', 20000);
+    assert.ok(Date.now() - asked >= 4900, 'the confirmation lasts 5 seconds, not ' + (Date.now() - asked) + ' ms');
     await un.click();
     await un.click();
     await page.getByRole('heading', { name: 'Kalmeo a été désinstallé' }).waitFor();
@@ -220,10 +220,10 @@ test('screenshots of both tabs at two sizes, no sideways scrolling down to 380 p
     await page.getByRole('switch', { name: 'Mode réunion' }).waitFor();
     await screenshot(page, 'reglages-1280x880');
     await page.setViewportSize({ width: 420, height: 800 });
-    await page.waitForTimeout(400);
+    await eventually(async () => (await page.locator('#cols > .col').count()) === 1, 'one column at 420 px');
     await screenshot(page, 'reglages-420x800');
     await page.getByRole('tab', { name: 'Apprendre' }).click();
-    await page.waitForTimeout(400);
+    await page.locator('#qarea .answer').first().waitFor();
     await screenshot(page, 'apprendre-420x800');
     for (const width of [380, 420, 700, 960, 1100, 1240, 1600]) {
       await page.setViewportSize({ width, height: 800 });
@@ -233,10 +233,10 @@ test('screenshots of both tabs at two sizes, no sideways scrolling down to 380 p
       }
     }
     // The settings columns follow the width.
-    const columns = async (width) => { await page.setViewportSize({ width, height: 800 }); await page.waitForTimeout(100); return page.locator('#cols > .col').count(); };
-    assert.equal(await columns(1200), 3);
-    assert.equal(await columns(900), 2);
-    assert.equal(await columns(600), 1);
+    for (const [width, count] of [[1200, 3], [900, 2], [600, 1]]) {
+      await page.setViewportSize({ width, height: 800 });
+      await eventually(async () => (await page.locator('#cols > .col').count()) === count, count + ' columns at ' + width + ' px');
+    }
     assert.deepEqual(page.errors || [], []);
     // Fonts, pictures and API calls all come from the page's own token path.
     assert.deepEqual(elsewhere, []);

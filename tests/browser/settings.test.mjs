@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { eventually, fr, landscapePNG, launchBrowser, startServer, tempDir, withJob } from './harness.mjs';
+import { eventually, fr, landscapePNG, launchBrowser, pollTakenIn, startServer, tempDir, withJob } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -199,9 +199,7 @@ test('the 5-second poll neither moves nor resets a field being typed in', async 
     const before = await input.boundingBox();
     const status = await page.locator('#status').textContent();
     // Something else changes the file meanwhile: the next poll must not touch the edit.
-    const cfg = server.config(); cfg.mes_messages = ['Écrit ailleurs']; fs.writeFileSync(path.join(server.dir, 'config.json'), JSON.stringify(cfg));
-    await page.waitForResponse((r) => r.url().endsWith('/api/state'), { timeout: 8000 });
-    await page.waitForTimeout(200);
+    await pollTakenIn(page, server, (cfg) => { cfg.mes_messages = ['Écrit ailleurs']; });
     await page.keyboard.type('puis on repart');
     assert.equal(await input.inputValue(), 'Une pause, puis on repart');
     assert.deepEqual(await input.boundingBox(), before);

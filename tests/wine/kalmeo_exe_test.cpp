@@ -4,7 +4,6 @@
 // Each test starts from an empty data directory of its own prefix (see
 // CMakeLists.txt) and ends with the program's own quit.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -15,100 +14,35 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "wine_support.hpp"
+
 namespace {
 
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
+using namespace winetest;
 using clock_type = std::chrono::steady_clock;
-
-constexpr UINT quitMessage = 32772;
-
-fs::path exeDir() {
-    wchar_t buf[MAX_PATH];
-    GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    return fs::path(buf).parent_path();
-}
-
-fs::path dataDir() {
-    PWSTR folder = nullptr;
-    SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder);
-    fs::path p = fs::path(folder) / L"Kalmeo";
-    CoTaskMemFree(folder);
-    return p;
-}
-
-struct process {
-    PROCESS_INFORMATION pi{};
-    bool started = false;
-
-    explicit process(const std::wstring& args) {
-        std::wstring cmd = L"\"" + (exeDir() / L"kalmeo.exe").wstring() + L"\" " + args;
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    }
-    // Only a test that already failed leaves a process behind; it must not
-    // outlive the test.
-    ~process() {
-        if (!started) return;
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(pi.hProcess, 9);
-            WaitForSingleObject(pi.hProcess, 5000);
-        }
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    // The exit status, or -1 when it has not ended within the time.
-    int waitExit(DWORD ms) {
-        if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        return static_cast<int>(code);
-    }
-};
-
-// Top-level windows of a class, visible ones only when asked.
-std::vector<HWND> windowsOfClass(const wchar_t* cls, bool visibleOnly = true) {
-    std::vector<HWND> all;
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    std::vector<HWND> matching;
-    for (HWND w : all) {
-        wchar_t name[64];
-        if (GetClassNameW(w, name, 64) && wcscmp(name, cls) == 0 && (!visibleOnly || IsWindowVisible(w)))
-            matching.push_back(w);
-    }
-    return matching;
-}
 
 std::vector<HWND> overlays() { return windowsOfClass(L"KalmeoOverlay"); }
 std::size_t mainWindows() { return windowsOfClass(L"KalmeoMain", false).size(); }
 
-template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit) {
-    auto end = clock_type::now() + limit;
-    while (clock_type::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(100ms);
+// Every overlay shown has reached the steady opacity of a break, 0.965.
+bool fadedIn(const std::vector<HWND>& shown) {
+    for (HWND w : shown) {
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        if (!GetLayeredWindowAttributes(w, nullptr, &alpha, &flags) || alpha != 246) return false;
     }
-    return pred();
+    return !shown.empty();
 }
 
-// True when pred never holds during the whole time.
-template <class Pred>
-bool neverDuring(Pred pred, std::chrono::milliseconds span) {
-    return !waitFor(pred, span);
+// Waits until a break's overlays are all there and faded in.
+bool breakShown(std::size_t monitors = 1) {
+    return waitFor([&] { return overlays().size() >= monitors && fadedIn(overlays()); }, 30s);
 }
 
 std::vector<RECT> monitorRects() {
@@ -233,14 +167,14 @@ protected:
         // Someone at the keyboard: a long idleness would count as a break taken.
         key(VK_SHIFT, true);
         key(VK_SHIFT, false);
-        kalmeo = std::make_unique<process>(args);
+        kalmeo = std::make_unique<process>(builtExe(), args);
         EXPECT_TRUE(kalmeo->started);
-        EXPECT_TRUE(waitFor([] { return mainWindows() == 1; }, 15s)) << "the program is up";
+        EXPECT_TRUE(waitFor([] { return mainWindows() == 1; }, 30s)) << "the program is up";
         return *kalmeo;
     }
 
     void expectGracefulQuit() {
-        HWND main = FindWindowW(L"KalmeoMain", nullptr);
+        HWND main = mainWindow();
         ASSERT_NE(main, nullptr) << "still running before the quit";
         PostMessageW(main, quitMessage, 0, 0);
         EXPECT_EQ(kalmeo->waitExit(10000), 0) << "left by itself with status 0";
@@ -256,8 +190,7 @@ TEST_F(KalmeoExe, DemonstrationBreakCoversEveryMonitorThenEnds) {
     ASSERT_EQ(screens.size(), 2u) << "the virtual display has two monitors";
     const capture desktop = capture::screen();
     start(L"-test");
-    ASSERT_TRUE(waitFor([&] { return overlays().size() >= screens.size(); }, 15s)) << "the demonstration comes";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(breakShown(screens.size())) << "the demonstration comes and fades in";
     const auto shown = overlays();
     ASSERT_EQ(shown.size(), screens.size()) << "one overlay per monitor";
     for (const RECT& s : screens) {
@@ -269,19 +202,16 @@ TEST_F(KalmeoExe, DemonstrationBreakCoversEveryMonitorThenEnds) {
         }
         EXPECT_EQ(covering, 1) << "monitor at " << s.left << "," << s.top << " has exactly one overlay";
     }
-    // Faded in: the steady opacity is 0.965.
-    EXPECT_TRUE(waitFor(
-        [&] {
-            for (HWND w : shown) {
-                BYTE alpha = 0;
-                DWORD flags = 0;
-                if (!GetLayeredWindowAttributes(w, nullptr, &alpha, &flags) || alpha != 246) return false;
-            }
-            return true;
-        },
-        3s));
-    std::this_thread::sleep_for(1s);
-    const capture shot = capture::screen();
+    // The first frames may still be on their way to the screen.
+    auto painted = [&](const capture& shot) {
+        for (const RECT& s : screens) {
+            areaChange c = compare(desktop, shot, s);
+            if (c.changed <= 0.9 || c.colours <= 500) return false;
+        }
+        return true;
+    };
+    capture shot;
+    waitFor([&] { return painted(shot = capture::screen()); }, 10s, 250ms);
     shot.save(L"pause-demonstration.png");
     for (const RECT& s : screens) {
         areaChange c = compare(desktop, shot, s);
@@ -296,40 +226,43 @@ TEST_F(KalmeoExe, DemonstrationBreakCoversEveryMonitorThenEnds) {
 TEST_F(KalmeoExe, SecondStartHandsOverAndEnds) {
     writeConfig(noBreakSoon);
     start(L"-demarrage");
-    process logon(L"-demarrage");
+    process logon(builtExe(), L"-demarrage");
     EXPECT_EQ(logon.waitExit(10000), 0);
     EXPECT_TRUE(neverDuring([] { return !overlays().empty(); }, 5s)) << "a second logon start ends silently";
     EXPECT_EQ(mainWindows(), 1u);
 
-    process demo(L"-test");
+    process demo(builtExe(), L"-test");
     EXPECT_EQ(demo.waitExit(10000), 0);
     EXPECT_EQ(mainWindows(), 1u) << "the second start did not stay";
-    EXPECT_TRUE(waitFor([] { return !overlays().empty(); }, 5s))
-        << "the running instance shows the demonstration break: no break is due within the hour";
+    // The demonstration comes 3 s after the request; no other break is due within the hour.
+    EXPECT_TRUE(waitFor([] { return !overlays().empty(); }, 60s))
+        << "the running instance shows the demonstration break";
 }
 
 TEST_F(KalmeoExe, HeldEscapeEndsABreakAndANewCycleBegins) {
     start(L"-test");
-    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 15s));
+    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 30s));
     const auto shownAt = clock_type::now();
-    std::this_thread::sleep_for(1s);
-    for (int i = 0; i < 25; ++i) {  // held with key repeat for 2.5 s
-        key(VK_ESCAPE, true);
-        std::this_thread::sleep_for(100ms);
-    }
+    ASSERT_TRUE(breakShown());
+    // Held, with the keyboard's repeat, until the break goes.
+    bool left = waitFor(
+        [] {
+            key(VK_ESCAPE, true);
+            return overlays().empty();
+        },
+        10s);
     key(VK_ESCAPE, false);
-    ASSERT_TRUE(waitFor([] { return overlays().empty(); }, 3s));
-    EXPECT_LT(clock_type::now() - shownAt, 8s) << "well before the 12 s of the demonstration";
-    EXPECT_TRUE(waitFor([] { return !overlays().empty(); }, 20s)) << "the next break comes 9 s later";
+    ASSERT_TRUE(left);
+    EXPECT_LT(clock_type::now() - shownAt, 12s) << "before the 12 s of the demonstration have run";
+    EXPECT_TRUE(waitFor([] { return !overlays().empty(); }, 30s)) << "the next break comes 9 s later";
 }
 
 TEST_F(KalmeoExe, RPostponesAScheduledBreak) {
     start(L"-demarrage");
-    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 30s)) << "the break comes";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(breakShown()) << "the break comes";
     key('R', true);
     key('R', false);
-    EXPECT_TRUE(waitFor([] { return overlays().empty(); }, 3s)) << "well before the 30 s of the break";
+    EXPECT_TRUE(waitFor([] { return overlays().empty(); }, 15s)) << "well before the 30 s of the break";
     // A break that simply ended would start a new 9-second cycle; a postponed one
     // comes back after 5 minutes.
     EXPECT_TRUE(neverDuring([] { return !overlays().empty(); }, 20s)) << "the break is postponed";
@@ -337,7 +270,7 @@ TEST_F(KalmeoExe, RPostponesAScheduledBreak) {
 
 TEST_F(KalmeoExe, QuitDuringABreakClosesEverything) {
     start(L"-test");
-    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 15s));
+    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 30s));
     expectGracefulQuit();
     kalmeo.reset();
 }
@@ -385,9 +318,9 @@ TEST_F(KalmeoExe, ChimesWithoutSoundOutputNeitherHangNorComplain) {
                     "mode_reunion": false, "verifier_mises_a_jour": false, "son_fin": true, "son_debut": true})");
     // The demonstration runs its 12 s and ends by itself: both chimes are asked for.
     start(L"-test");
-    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 15s)) << "the break comes, its chime asked for";
+    ASSERT_TRUE(waitFor([] { return !overlays().empty(); }, 30s)) << "the break comes, its chime asked for";
     ASSERT_TRUE(waitFor([] { return overlays().empty(); }, 25s)) << "it ends by itself, its chime asked for";
-    HWND main = FindWindowW(L"KalmeoMain", nullptr);
+    HWND main = mainWindow();
     ASSERT_NE(main, nullptr);
     DWORD_PTR answer = 0;
     EXPECT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0u)

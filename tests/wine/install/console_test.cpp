@@ -7,8 +7,6 @@
 namespace {
 
 using namespace wineinstall;
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // Run in a console of its own: "-aide" and a wrong option must be read there.
 TEST(KalmeoConsole, HelpAndOptionErrorsReachTheParentConsole) {
@@ -42,7 +40,7 @@ int consoleChild() {
         CONSOLE_SCREEN_BUFFER_INFO info{};
         GetConsoleScreenBufferInfo(out, &info);
         SHORT from = info.dwCursorPosition.Y;
-        process run(exeDir() / L"kalmeo.exe", option);
+        process run(builtExe(), option);
         int status = run.waitExit(30000);
         GetConsoleScreenBufferInfo(out, &info);
         std::wstring lines;

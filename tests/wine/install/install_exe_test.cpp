@@ -2,15 +2,12 @@
 // for this test alone (cmake/wine-own-prefix.sh), on a virtual display; and the
 // settings panel opening in the default browser when no WebView2 runtime exists.
 #include <windows.h>
-#include <winhttp.h>
 
 #include "install_support.hpp"
 
 namespace {
 
 using namespace wineinstall;
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // One test walks the whole life: each step needs the state the previous one left.
 TEST(KalmeoInstall, InstallRefreshUpdateUninstall) {
@@ -69,7 +66,7 @@ TEST(KalmeoInstall, InstallRefreshUpdateUninstall) {
         << "removed by the first start of the new copy";
 
     // Uninstallation: entry, Run value and shortcuts at once, folders after the end.
-    setRegString(HKEY_CURRENT_USER, runKey, L"Kalmeo", L"\"" + exe + L"\" -demarrage");
+    ASSERT_TRUE(setRegString(HKEY_CURRENT_USER, runKey, L"Kalmeo", L"\"" + exe + L"\" -demarrage"));
     process uninstall(installedExe(), L"-desinstaller", scratch());
     HWND box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = FindWindowW(L"#32770", L"Kalmeo")) != nullptr; }, 30s))
@@ -120,58 +117,23 @@ TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
 // The browser stand-in writes the address it was given here.
 fs::path browserRecord() { return scratch() / L"navigateur.txt"; }
 
-std::string httpGet(const std::wstring& url, DWORD& status) {
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    wchar_t host[256], path[2048];
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = 256;
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = 2048;
-    status = 0;
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return {};
-    std::string body;
-    HINTERNET s = WinHttpOpen(L"essai", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
-    HINTERNET c = s ? WinHttpConnect(s, host, parts.nPort, 0) : nullptr;
-    HINTERNET r = c ? WinHttpOpenRequest(c, L"GET", path, nullptr, nullptr, nullptr, 0) : nullptr;
-    if (r && WinHttpSendRequest(r, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(r, nullptr)) {
-        DWORD size = sizeof status;
-        WinHttpQueryHeaders(r, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size, nullptr);
-        char buf[4096];
-        DWORD n = 0;
-        while (WinHttpReadData(r, buf, sizeof buf, &n) && n > 0) body.append(buf, n);
-    }
-    if (r) WinHttpCloseHandle(r);
-    if (c) WinHttpCloseHandle(c);
-    if (s) WinHttpCloseHandle(s);
-    return body;
-}
-
 TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
     quitRunning();
     writeConfig();
     fs::remove(browserRecord());
     std::wstring command = L"\"" + (exeDir() / L"kalmeo_install_tests.exe").wstring() + L"\" --navigateur \"%1\"";
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-        setRegString(root, L"Software\\Classes\\http\\shell\\open\\command", nullptr, command);
+        ASSERT_TRUE(setRegString(root, L"Software\\Classes\\http\\shell\\open\\command", nullptr, command));
 
     fs::path copy = downloadedCopy(L"panneau", "panneau");
     // Installed, so that nothing opens by itself at start.
     process install(copy, L"-installer");
     ASSERT_EQ(install.waitExit(60000), 0);
     ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 20s));
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(fs::exists(browserRecord())) << "nothing opened at start";
+    EXPECT_TRUE(neverDuring([] { return fs::exists(browserRecord()); }, 3s)) << "nothing opened at start";
 
-    // The tray menu, then "Réglages…", the second entry from the bottom.
-    PostMessageW(mainWindow(), 32769, 0, WM_RBUTTONUP);
-    HWND menu = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10s));
-    for (WPARAM key : {VK_UP, VK_UP, VK_RETURN}) {
-        PostMessageW(menu, WM_KEYDOWN, key, 0);
-        PostMessageW(menu, WM_KEYUP, key, 0xC0000000);
-        std::this_thread::sleep_for(200ms);
-    }
+    ASSERT_TRUE(openTrayMenu());
+    ASSERT_TRUE(chooseFromMenuBottom(2)) << "Réglages…, the second entry from the bottom";
     ASSERT_TRUE(waitFor([] { return fs::exists(browserRecord()); }, 20s)) << "the default browser was started";
     std::ifstream in(browserRecord());
     std::string url;
@@ -180,10 +142,17 @@ TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
     ASSERT_EQ(url.back(), '/') << "the settings, without a fragment: " << url;
 
     DWORD status = 0;
-    std::string state = httpGet(std::wstring(url.begin(), url.end()) + L"api/state", status);
+    std::string state = httpCall(L"GET", url + "api/state", status);
     EXPECT_EQ(status, 200u);
     EXPECT_NE(state.find("\"install\""), std::string::npos) << state.substr(0, 200);
-    quitRunning();
+
+    // "Désinstaller" on the page: the program answers, then quits by itself a
+    // moment later, its copy removed.
+    httpCall(L"POST", url + "api/uninstall", status);
+    EXPECT_EQ(status, 204u);
+    EXPECT_TRUE(waitFor([] { return mainWindow() == nullptr; }, 30s)) << "the program quits by itself";
+    waitForDelayedRemoval();
+    EXPECT_FALSE(fs::exists(installedExe()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// What the tests of installing, updating and uninstalling kalmeo.exe share: the
-// user's folders and registry values, processes, windows and message boxes.
+// What the tests of installing, updating and uninstalling kalmeo.exe share
+// besides the Wine tests' own helpers: the install folders and registry values,
+// other processes, message boxes.
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -14,48 +15,23 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "../wine_support.hpp"
 
 namespace wineinstall {
 
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
+using namespace winetest;
 
 constexpr wchar_t runKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t uninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kalmeo";
 
-inline fs::path exeDir() {
-    wchar_t buf[MAX_PATH];
-    GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    return fs::path(buf).parent_path();
-}
-
-inline fs::path knownFolder(const GUID& id) {
-    PWSTR folder = nullptr;
-    fs::path p;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) p = folder;
-    CoTaskMemFree(folder);
-    return p;
-}
-
 inline fs::path localAppData() { return knownFolder(FOLDERID_LocalAppData); }
 inline fs::path installDir() { return localAppData() / L"Programs" / L"Kalmeo"; }
 inline fs::path installedExe() { return installDir() / L"kalmeo.exe"; }
-inline fs::path dataDir() { return knownFolder(FOLDERID_RoamingAppData) / L"Kalmeo"; }
 inline fs::path startMenuLink() { return knownFolder(FOLDERID_Programs) / L"Kalmeo.lnk"; }
 inline fs::path desktopLink() { return knownFolder(FOLDERID_Desktop) / L"Kalmeo.lnk"; }
 inline fs::path scratch() { return fs::temp_directory_path() / L"kalmeo essai é"; }
-
-template <class Pred>
-inline bool waitFor(Pred pred, std::chrono::milliseconds limit, std::chrono::milliseconds step = 100ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(step);
-    }
-    return pred();
-}
 
 // Whether a process of that image name runs in the prefix.
 inline bool processRuns(const wchar_t* image) {
@@ -75,35 +51,6 @@ inline bool processRuns(const wchar_t* image) {
 inline void waitForDelayedRemoval() {
     EXPECT_TRUE(waitFor([] { return !processRuns(L"ping.exe"); }, 60s)) << "the delayed removal ends";
 }
-
-struct process {
-    PROCESS_INFORMATION pi{};
-    bool started = false;
-
-    process(const fs::path& exe, const std::wstring& args, const fs::path& workingDir = {}) {
-        std::wstring cmd = L"\"" + exe.wstring() + L"\" " + args;
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        std::wstring dir = workingDir.wstring();
-        started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 dir.empty() ? nullptr : dir.c_str(), &si, &pi);
-    }
-    ~process() {
-        if (!started) return;
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(pi.hProcess, 9);
-            WaitForSingleObject(pi.hProcess, 5000);
-        }
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    int waitExit(DWORD ms) {
-        if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        return static_cast<int>(code);
-    }
-};
 
 // The registry value as text, or "<absent>".
 inline std::wstring regString(const wchar_t* key, const wchar_t* name) {
@@ -126,14 +73,6 @@ inline bool keyExists(const wchar_t* key) {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
     RegCloseKey(k);
     return true;
-}
-
-inline void setRegString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr), ERROR_SUCCESS);
-    RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(k);
 }
 
 // The target of a shell link, read back through the shell.
@@ -163,8 +102,6 @@ inline std::string bytesOf(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
-
-inline HWND mainWindow() { return FindWindowW(L"KalmeoMain", nullptr); }
 
 // The image of the process that owns the running instance's main window.
 inline fs::path runningImage() {
@@ -211,7 +148,7 @@ inline fs::path downloadedCopy(const std::wstring& folder, const std::string& ta
     fs::create_directories(dir);
     fs::path exe = dir / L"kalmeo.exe";
     std::ofstream out(exe, std::ios::binary | std::ios::trunc);
-    out << bytesOf(exeDir() / L"kalmeo.exe") << tag;
+    out << bytesOf(builtExe()) << tag;
     return exe;
 }
 
@@ -222,7 +159,7 @@ inline void writeConfig() {
 }
 
 inline void quitRunning() {
-    if (HWND w = mainWindow()) PostMessageW(w, 32772, 0, 0);
+    if (HWND w = mainWindow()) PostMessageW(w, quitMessage, 0, 0);
     waitFor([] { return mainWindow() == nullptr; }, 10s);
 }
 

@@ -11,8 +11,6 @@
 namespace {
 
 using namespace wineinstall;
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 const std::string v1 = "version 1", v2 = "version 2";
 
@@ -29,17 +27,7 @@ std::vector<DWORD> kalmeoProcesses() {
     return out;
 }
 
-int trayInstances() {
-    int n = 0;
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            wchar_t cls[32];
-            if (GetClassNameW(w, cls, 32) && wcscmp(cls, L"KalmeoMain") == 0) ++*reinterpret_cast<int*>(lp);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&n));
-    return n;
-}
+int trayInstances() { return static_cast<int>(windowsOfClass(L"KalmeoMain", false).size()); }
 
 std::set<std::wstring> filesIn(const fs::path& dir) {
     std::set<std::wstring> out;
@@ -51,7 +39,7 @@ std::set<std::wstring> filesIn(const fs::path& dir) {
 // Exactly one Kalmeo runs, the installed copy with these bytes, alone in its
 // process, and the install folder holds the program and its icon only.
 void expectOneInstalledCopy(const std::string& tag) {
-    std::string expected = bytesOf(exeDir() / L"kalmeo.exe") + tag;
+    std::string expected = bytesOf(builtExe()) + tag;
     EXPECT_TRUE(waitFor(
         [&] {
             return trayInstances() == 1 && kalmeoProcesses().size() == 1 && same(runningImage(), installedExe()) &&
@@ -184,7 +172,7 @@ TEST(KalmeoLifecycle, NoSequenceLeavesTheUserWithoutKalmeoOrWithItsFiles) {
              ASSERT_EQ(install.waitExit(90000), 0);
              writeConfig();
              // The removal the uninstallation started tries for about 20 s.
-             std::this_thread::sleep_for(30s);
+             waitForDelayedRemoval();
              EXPECT_TRUE(fs::exists(dataDir() / L"config.json")) << "the new data stays";
              expectOneInstalledCopy(v2);
          }},

@@ -9,7 +9,6 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <winhttp.h>
 
 #include <gtest/gtest.h>
 
@@ -19,31 +18,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "../wine_support.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
+using namespace winetest;
 
-constexpr UINT trayMessage = 32769, quitMessage = 32772;
 constexpr wchar_t runtimeKey[] =
     L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-
-fs::path exeDir() {
-    wchar_t buf[MAX_PATH];
-    GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    return fs::path(buf).parent_path();
-}
-
-fs::path dataDir() {
-    PWSTR folder = nullptr;
-    SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder);
-    fs::path p = fs::path(folder) / L"Kalmeo";
-    CoTaskMemFree(folder);
-    return p;
-}
 
 fs::path runtimeFolder() { return exeDir() / L"webview-essai" / L"131.0.0.0"; }
 fs::path callsFile() { return runtimeFolder() / L"appels.txt"; }
@@ -53,62 +37,12 @@ fs::path heldFile() { return dataDir() / L"WebView2" / L"EBWebView" / L"verrou";
 // The default browser stand-in (this program) writes the address it was given here.
 fs::path browserRecord() { return fs::temp_directory_path() / L"kalmeo-navigateur.txt"; }
 
-template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return pred();
-}
-
-// True when pred never holds during the whole time.
-template <class Pred>
-bool neverDuring(Pred pred, std::chrono::milliseconds span) {
-    return !waitFor(pred, span);
-}
-
-struct process {
-    PROCESS_INFORMATION pi{};
-    bool started = false;
-
-    explicit process(const std::wstring& args) {
-        std::wstring cmd = L"\"" + (exeDir() / L"kalmeo.exe").wstring() + L"\" " + args;
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    }
-    ~process() {
-        if (!started) return;
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(pi.hProcess, 9);
-            WaitForSingleObject(pi.hProcess, 5000);
-        }
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    int waitExit(DWORD ms) {
-        if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        return static_cast<int>(code);
-    }
-};
-
-std::vector<HWND> panels() {
-    std::vector<HWND> out;
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"KalmeoPanel", nullptr); w;
-         w = FindWindowExW(nullptr, w, L"KalmeoPanel", nullptr))
-        if (IsWindowVisible(w)) out.push_back(w);
-    return out;
-}
+std::vector<HWND> panels() { return windowsOfClass(L"KalmeoPanel"); }
 HWND onlyPanel() {
     auto p = panels();
     return p.size() == 1 ? p[0] : nullptr;
 }
 HWND viewOf(HWND panel) { return FindWindowExW(panel, nullptr, L"KalmeoEssaiVue", nullptr); }
-HWND mainWindow() { return FindWindowW(L"KalmeoMain", nullptr); }
 
 // Plays the page or the runtime's process through the stand-in's view.
 bool tellView(HWND panel, const std::string& command) {
@@ -167,35 +101,9 @@ std::string panelUrl() {
     return n.empty() ? n : n.substr(sizeof navigateCall - 1);
 }
 
-void setRegString(HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& value) {
-    HKEY k = nullptr;
-    if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS) return;
-    RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(k);
-}
-
 int httpStatus(const std::string& url) {
-    std::wstring w(url.begin(), url.end());
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    wchar_t host[256], path[2048];
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = 256;
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = 2048;
-    if (!WinHttpCrackUrl(w.c_str(), 0, 0, &parts)) return 0;
     DWORD status = 0;
-    HINTERNET s = WinHttpOpen(L"essai", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
-    HINTERNET c = s ? WinHttpConnect(s, host, parts.nPort, 0) : nullptr;
-    HINTERNET r = c ? WinHttpOpenRequest(c, L"GET", path, nullptr, nullptr, nullptr, 0) : nullptr;
-    if (r && WinHttpSendRequest(r, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(r, nullptr)) {
-        DWORD size = sizeof status;
-        WinHttpQueryHeaders(r, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size, nullptr);
-    }
-    if (r) WinHttpCloseHandle(r);
-    if (c) WinHttpCloseHandle(c);
-    if (s) WinHttpCloseHandle(s);
+    httpCall(L"GET", url, status);
     return static_cast<int>(status);
 }
 
@@ -225,10 +133,10 @@ protected:
         fs::remove(callsFile(), ec);
         fs::remove(modeFile(), ec);
         fs::remove(browserRecord(), ec);
-        setRegString(HKEY_CURRENT_USER, runtimeKey, L"EBWebView", runtimeFolder().wstring());
+        ASSERT_TRUE(setRegString(HKEY_CURRENT_USER, runtimeKey, L"EBWebView", runtimeFolder().wstring()));
         std::wstring browser = L"\"" + (exeDir() / L"kalmeo_panel_tests.exe").wstring() + L"\" --navigateur \"%1\"";
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-            setRegString(root, L"Software\\Classes\\http\\shell\\open\\command", nullptr, browser);
+            ASSERT_TRUE(setRegString(root, L"Software\\Classes\\http\\shell\\open\\command", nullptr, browser));
     }
 
     void TearDown() override {
@@ -243,29 +151,15 @@ protected:
     void setMode(const std::string& mode) { std::ofstream(modeFile()) << mode << "\n"; }
 
     void start() {
-        kalmeo = std::make_unique<process>(L"");
+        kalmeo = std::make_unique<process>(builtExe(), L"");
         ASSERT_TRUE(kalmeo->started);
         ASSERT_TRUE(waitFor([] { return mainWindow() != nullptr; }, 15s)) << "the program is up";
     }
 
-    // The tray menu, open.
-    void openMenu() {
-        PostMessageW(mainWindow(), trayMessage, 0, WM_RBUTTONUP);
-        ASSERT_TRUE(waitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)); }, 10s));
-    }
+    void openMenu() { ASSERT_TRUE(openTrayMenu()); }
     // The entry of the open tray menu that many entries up from its bottom:
     // "Réglages…" is the second, "Mon rythme…" the third.
-    void pickFromBottom(int up) {
-        HWND menu = FindWindowW(L"#32768", nullptr);
-        std::vector<WPARAM> keys(static_cast<std::size_t>(up), VK_UP);
-        keys.push_back(VK_RETURN);
-        for (WPARAM key : keys) {
-            PostMessageW(menu, WM_KEYDOWN, key, 0);
-            PostMessageW(menu, WM_KEYUP, key, 0xC0000000);
-            std::this_thread::sleep_for(200ms);
-        }
-        ASSERT_TRUE(waitFor([] { return !IsWindowVisible(FindWindowW(L"#32768", nullptr)); }, 10s));
-    }
+    void pickFromBottom(int up) { ASSERT_TRUE(chooseFromMenuBottom(up)); }
     void pickSettings() { pickFromBottom(2); }
     void chooseSettings() {
         openMenu();
