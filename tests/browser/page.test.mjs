@@ -134,7 +134,7 @@ test('desktop shortcut refused, uninstall confirmed, test break asked', async ()
   const page = await browser.page();
   try {
     await page.goto(server.url + '#reglages');
-    assert.equal(await page.getByText('Version 1.0.0').isVisible(), true);
+    await page.getByText('Version 1.0.0').waitFor();
     await page.getByRole('switch', { name: 'Raccourci sur le Bureau' }).click();
     await eventually(async () => (await page.locator('#flash').textContent()) === 'Raccourci impossible', 'shortcut failure flash');
     assert.equal(await page.getByRole('switch', { name: 'Raccourci sur le Bureau' }).getAttribute('aria-checked'), 'false');
