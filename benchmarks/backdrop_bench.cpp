@@ -12,7 +12,7 @@
 #include "render/picture_codec.hpp"
 
 namespace kalmeo {
-namespace {
+namespace backdrop_bench {
 
 constexpr int frameWidth = 1920, frameHeight = 1080;
 constexpr float columnLeft = 560, columnRight = 1360;
@@ -130,5 +130,5 @@ void backdropSteadyBox(benchmark::State& state) {
 }
 BENCHMARK(backdropSteadyBox);
 
-}  // namespace
+}  // namespace backdrop_bench
 }  // namespace kalmeo

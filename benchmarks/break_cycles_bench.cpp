@@ -18,7 +18,7 @@
 #include "render/raster_painter.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_cycles_bench {
 
 const instant start = utcInstant(2026, 3, 10, 21, 0, 0);
 
@@ -89,5 +89,5 @@ void breakCyclesHeap(benchmark::State& state) {
 }
 BENCHMARK(breakCyclesHeap)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace break_cycles_bench
 }  // namespace kalmeo

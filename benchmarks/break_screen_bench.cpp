@@ -17,7 +17,7 @@
 #include "render/sky_scene.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_screen_bench {
 
 const instant start = utcInstant(2026, 3, 10, 21, 0, 0);
 
@@ -206,5 +206,5 @@ void framePieceRingAndTexts(benchmark::State& state) {
 }
 BENCHMARK(framePieceRingAndTexts);
 
-}  // namespace
+}  // namespace break_screen_bench
 }  // namespace kalmeo

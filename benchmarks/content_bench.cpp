@@ -5,7 +5,7 @@
 #include "content/content_tables.hpp"
 
 namespace kalmeo {
-namespace {
+namespace content_bench {
 
 void contentTablesStartup(benchmark::State& state) {
     for (auto _ : state) {
@@ -16,5 +16,5 @@ void contentTablesStartup(benchmark::State& state) {
 }
 BENCHMARK(contentTablesStartup)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace content_bench
 }  // namespace kalmeo

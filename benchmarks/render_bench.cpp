@@ -11,7 +11,7 @@
 #include "render/sprite.hpp"
 
 namespace kalmeo {
-namespace {
+namespace render_bench {
 
 constexpr int frameWidth = 1920, frameHeight = 1080;
 
@@ -85,5 +85,5 @@ void renderSprite400x300(benchmark::State& state) {
 }
 BENCHMARK(renderSprite400x300);
 
-}  // namespace
+}  // namespace render_bench
 }  // namespace kalmeo

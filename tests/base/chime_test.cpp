@@ -9,7 +9,7 @@
 #include "base/chime.hpp"
 
 namespace kalmeo {
-namespace {
+namespace chime_test {
 
 std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
     std::uint32_t v = 0;
@@ -135,5 +135,5 @@ TEST(Chime, Decays) {
     }
 }
 
-}  // namespace
+}  // namespace chime_test
 }  // namespace kalmeo

@@ -10,7 +10,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace files_test {
 
 TEST(Files, AtomicSaveCreatesFoldersAndReplacesTheTarget) {
     testing::scratchDir dir;
@@ -79,11 +79,11 @@ TEST(Files, SaveIntoAPathBlockedByAFileFails) {
     EXPECT_FALSE(r.message().empty());
 }
 
-}  // namespace
+}  // namespace files_test
 }  // namespace kalmeo
 
 namespace kalmeo {
-namespace {
+namespace files_test {
 
 TEST(Files, SavesSucceedWhileAnotherThreadReads) {
     testing::scratchDir dir;
@@ -107,5 +107,5 @@ TEST(Files, SavesSucceedWhileAnotherThreadReads) {
     EXPECT_EQ(badReads.load(), 0) << "a reader sees the old or the new file, never a part";
 }
 
-}  // namespace
+}  // namespace files_test
 }  // namespace kalmeo

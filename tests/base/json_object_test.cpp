@@ -3,7 +3,7 @@
 #include "base/json_object.hpp"
 
 namespace kalmeo {
-namespace {
+namespace json_object_test {
 
 TEST(JsonObject, DecodeAcceptsAnObjectOrNullOnly) {
     struct row {
@@ -32,5 +32,5 @@ TEST(JsonObject, DecodeAcceptsAnObjectOrNullOnly) {
     }
 }
 
-}  // namespace
+}  // namespace json_object_test
 }  // namespace kalmeo

@@ -7,7 +7,7 @@
 #include "base/json_text.hpp"
 
 namespace kalmeo {
-namespace {
+namespace json_text_test {
 
 TEST(JsonText, NumbersInTheirShortestForm) {
     struct row { double v; const char* text; };
@@ -39,5 +39,5 @@ TEST(JsonText, EscapingWithAndWithoutHtml) {
     EXPECT_EQ(jsonText(o, {0, true}), "{\"k\":\"\\u003ca\\u003e \\u0026 \\\"b\\\"\\n\\u0001\\u0000é\"}");
 }
 
-}  // namespace
+}  // namespace json_text_test
 }  // namespace kalmeo

@@ -10,7 +10,7 @@
 #include "base/random.hpp"
 
 namespace kalmeo {
-namespace {
+namespace random_test {
 
 TEST(Random, BetweenStaysInItsClosedRangeAndReachesBothEnds) {
     std::set<int> seen;
@@ -59,5 +59,5 @@ TEST(Random, SharedGeneratorIsSafeAcrossThreads) {
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(threadCount) * draws);
 }
 
-}  // namespace
+}  // namespace random_test
 }  // namespace kalmeo

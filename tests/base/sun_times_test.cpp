@@ -4,7 +4,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace sun_times_test {
 
 // Minutes between an instant and a local clock reading on the same day.
 double minutesFrom(instant t, int year, int month, int day, int hour, int minute) {
@@ -37,5 +37,5 @@ TEST(Sun, PolarNightHasNoTimes) {
     EXPECT_FALSE(sunTimes(localInstant(2024, 12, 21, 12, 0), 78.2, 15.6).ok);
 }
 
-}  // namespace
+}  // namespace sun_times_test
 }  // namespace kalmeo

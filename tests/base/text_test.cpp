@@ -3,7 +3,7 @@
 #include "base/text.hpp"
 
 namespace kalmeo {
-namespace {
+namespace base_text_test {
 
 TEST(Text, Utf16RoundTripIncludingSurrogates) {
     std::string s = "Côte d'Ivoire — 🌍 ok";
@@ -40,5 +40,5 @@ TEST(Text, PathsKeepAccentedNames) {
     EXPECT_EQ(pathToUtf8(p.filename()), "Amélie");
 }
 
-}  // namespace
+}  // namespace base_text_test
 }  // namespace kalmeo

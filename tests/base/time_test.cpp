@@ -7,7 +7,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace time_test {
 
 TEST(Time, InstantZeroMeansNotSet) {
     EXPECT_FALSE(instant().isSet());
@@ -71,5 +71,5 @@ TEST(Time, ConversionsAndInstantArithmeticSaturate) {
     EXPECT_EQ(t + 5s - t, 5s);
 }
 
-}  // namespace
+}  // namespace time_test
 }  // namespace kalmeo

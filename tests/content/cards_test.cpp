@@ -11,7 +11,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace cards_test {
 
 // A choice with only the given categories enabled and the given messages.
 cardChoice only(std::vector<std::string> enabled, std::vector<std::string> messages = {}) {
@@ -200,5 +200,5 @@ TEST(CategoryInfo, CountsAndExamplesForThePanel) {
     EXPECT_EQ(j.dump(), R"({"id":"perso","label":"Mes messages","cards":3,"example":""})");
 }
 
-}  // namespace
+}  // namespace cards_test
 }  // namespace kalmeo

@@ -23,7 +23,7 @@
 #include "content/questions.hpp"
 
 namespace kalmeo {
-namespace {
+namespace code_outputs_test {
 
 constexpr std::string_view ranWithError = "\x01erreur";
 
@@ -163,5 +163,5 @@ TEST(CodeOutputs, AnErrorAndSeveralLinesReadAsTheChoicesWriteThem) {
     EXPECT_EQ(expectedChoice(numbers, "2\n3\n4"), "2, 3, 4");
 }
 
-}  // namespace
+}  // namespace code_outputs_test
 }  // namespace kalmeo

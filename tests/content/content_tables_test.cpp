@@ -9,7 +9,7 @@
 #include "content/ids.hpp"
 
 namespace kalmeo {
-namespace {
+namespace content_tables_test {
 
 questionRow row(std::string theme, std::string text, std::string code = "", std::string pic = "") {
     questionRow r;
@@ -373,5 +373,5 @@ TEST_F(BuiltinContent, EveryQuestionIsWellFormed) {
     EXPECT_EQ(pictures().size(), 299u);
 }
 
-}  // namespace
+}  // namespace content_tables_test
 }  // namespace kalmeo

@@ -9,7 +9,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace countries_test {
 
 const std::string nbsp = "\u00A0";
 
@@ -180,5 +180,5 @@ TEST(Countries, SunPlaceNeedsABelievableClock) {
     }
 }
 
-}  // namespace
+}  // namespace countries_test
 }  // namespace kalmeo

@@ -6,7 +6,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace daylight_test {
 
 TEST(Daylight, DaytimeFollowsSunriseAndSunsetAtTheHomeCountry) {
     testing::zoneOverride zone(0);
@@ -29,5 +29,5 @@ TEST(Daylight, ClockRuleWithoutAPlace) {
     }
 }
 
-}  // namespace
+}  // namespace daylight_test
 }  // namespace kalmeo

@@ -6,7 +6,7 @@
 #include "content/generators.hpp"
 
 namespace kalmeo {
-namespace {
+namespace generators_test {
 
 constexpr int draws = 400;
 
@@ -290,5 +290,5 @@ TEST(Generators, LengthWordsArePlainLetters) {
     EXPECT_EQ(lengthWords().back(), "kora");
 }
 
-}  // namespace
+}  // namespace generators_test
 }  // namespace kalmeo

@@ -6,7 +6,7 @@
 #include "content/questions.hpp"
 
 namespace kalmeo {
-namespace {
+namespace questions_test {
 
 long countTheme(const std::vector<Question>& qs, std::string_view theme) {
     return std::count_if(qs.begin(), qs.end(), [&](const Question& q) { return q.Theme == theme; });
@@ -122,5 +122,5 @@ TEST(Pictures, LookUpByExactText) {
     EXPECT_TRUE(std::any_of(mali.begin(), mali.end(), [](const Question& q) { return pictureFor(q.Text); }));
 }
 
-}  // namespace
+}  // namespace questions_test
 }  // namespace kalmeo

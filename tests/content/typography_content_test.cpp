@@ -16,7 +16,7 @@
 #include "content/questions.hpp"
 
 namespace kalmeo {
-namespace {
+namespace typography_content_test {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -133,5 +133,5 @@ TEST(ContentTypography, GeneratedQuestionsFollowFrenchTypography) {
         for (int i = 0; i < 40; ++i) expectQuestionTypography(g.make(), g.theme);
 }
 
-}  // namespace
+}  // namespace typography_content_test
 }  // namespace kalmeo

@@ -10,7 +10,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace install_ops_test {
 
 namespace fs = std::filesystem;
 
@@ -383,5 +383,5 @@ TEST(DelayedRemoval, DeletesOnlyTheProgramsFilesThenTheFoldersAndTriesAgainLater
     EXPECT_EQ(delayedRemoval(where, true, false), "/c \"" + attempts(program) + "\"") << "no note without a temp folder";
 }
 
-}  // namespace
+}  // namespace install_ops_test
 }  // namespace kalmeo

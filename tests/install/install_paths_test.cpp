@@ -8,7 +8,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace install_paths_test {
 
 namespace fs = std::filesystem;
 
@@ -97,5 +97,5 @@ TEST(SamePath, ResolvesSymbolicLinks) {
     EXPECT_FALSE(samePath(dir.path() / "lien", exe));
 }
 
-}  // namespace
+}  // namespace install_paths_test
 }  // namespace kalmeo

@@ -4,7 +4,7 @@
 #include "journal/journal_file.hpp"
 
 namespace kalmeo {
-namespace {
+namespace journal_file_test {
 
 TEST(JournalFile, TextKeepsEveryFigureInTableOrderAndReadsBack) {
     Journal j;
@@ -87,5 +87,5 @@ TEST(Dates, TextAndDayNumbers) {
     EXPECT_EQ(dayText(*dayFromText("2026-10-25") + 1), "2026-10-26");
 }
 
-}  // namespace
+}  // namespace journal_file_test
 }  // namespace kalmeo

@@ -9,7 +9,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace journal_processes_test {
 
 constexpr int breaksPerChild = 40;
 const instant t0 = utcInstant(2026, 10, 5, 9, 0, 0);
@@ -85,5 +85,5 @@ TEST(FileLockAcrossProcesses, ABoundedWaitGivesUp) {
     EXPECT_EQ(testing::waitChild(child), 0);
 }
 
-}  // namespace
+}  // namespace journal_processes_test
 }  // namespace kalmeo

@@ -10,7 +10,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace journal_store_test {
 
 namespace fs = std::filesystem;
 
@@ -101,5 +101,5 @@ TEST_F(JournalStoreTest, ErasingForgetsEveryDay) {
     EXPECT_EQ(stored().Days["2026-03-02"], (DayFigures{.Skipped = 1}));
 }
 
-}  // namespace
+}  // namespace journal_store_test
 }  // namespace kalmeo

@@ -5,7 +5,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace rhythm_view_test {
 
 TEST(RhythmView, AGoodDayHasABreakTakenForEveryTwoHoursOfUse) {
     struct row {
@@ -98,5 +98,5 @@ TEST_F(RhythmViewTest, RunsOfGoodDays) {
     }
 }
 
-}  // namespace
+}  // namespace rhythm_view_test
 }  // namespace kalmeo

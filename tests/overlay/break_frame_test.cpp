@@ -14,7 +14,7 @@
 #include "render/raster_painter.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_frame_test {
 
 const instant t0 = utcInstant(2026, 3, 10, 21, 0, 0);
 
@@ -143,5 +143,5 @@ TEST(BreakFrame, NothingIsRedrawnWhenNothingChanged) {
     EXPECT_TRUE(other.pix == screen.pix);
 }
 
-}  // namespace
+}  // namespace break_frame_test
 }  // namespace kalmeo

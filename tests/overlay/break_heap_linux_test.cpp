@@ -12,7 +12,7 @@
 #include "render/raster_painter.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_heap_linux_test {
 
 const instant t0 = utcInstant(2026, 3, 10, 21, 0, 0);
 
@@ -60,5 +60,5 @@ TEST(BreakHeap, FiftyBreaksKeepWhatTheFirstKept) {
     EXPECT_LT(std::llabs(afterFirst - idle), 256 << 10) << idle << " → " << afterFirst;
 }
 
-}  // namespace
+}  // namespace break_heap_linux_test
 }  // namespace kalmeo

@@ -20,7 +20,7 @@
 #include "render/forwarding_painter.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_screen_contrast_test {
 
 const instant t0 = utcInstant(2026, 5, 4, 10, 0, 0);
 
@@ -215,5 +215,5 @@ TEST(BreakScreenContrast, TextsAndGraphicsReadOnSkyLandscapeAndWhitePhotoByDayAn
             }
 }
 
-}  // namespace
+}  // namespace break_screen_contrast_test
 }  // namespace kalmeo

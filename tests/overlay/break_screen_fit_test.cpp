@@ -23,7 +23,7 @@
 #include "render/typography.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_screen_fit_test {
 
 const instant t0 = utcInstant(2026, 5, 4, 10, 0, 0);
 
@@ -423,5 +423,5 @@ TEST_F(BreakScreenFit, UnbrokenWordsStayInsideTheirBoxesOnAnyScreen) {
     }
 }
 
-}  // namespace
+}  // namespace break_screen_fit_test
 }  // namespace kalmeo

@@ -13,7 +13,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_screen_test {
 
 using test::paintCall;
 using test::recordingPainter;
@@ -600,11 +600,11 @@ TEST(BreakScreen, SkyComesFirstWithItsGlowUnderTheSun) {
     EXPECT_FLOAT_EQ(p.calls[0].glowX, at.sunX / 1920);
 }
 
-}  // namespace
+}  // namespace break_screen_test
 }  // namespace kalmeo
 
 namespace kalmeo {
-namespace {
+namespace break_screen_test {
 
 TEST(BreakScreen, PhotoBackdropReplacesTheSkyAndShadowsTheTexts) {
     breakState b = cardBreak();
@@ -634,5 +634,5 @@ TEST(BreakScreen, PhotoBackdropReplacesTheSkyAndShadowsTheTexts) {
     EXPECT_TRUE(sky.of("backdrop").empty()) << "the painted sky asks for no photo";
 }
 
-}  // namespace
+}  // namespace break_screen_test
 }  // namespace kalmeo

@@ -6,7 +6,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_state_test {
 
 const instant t0 = utcInstant(2026, 5, 4, 10, 0, 0);
 
@@ -190,5 +190,5 @@ TEST(BreakState, DayOrNightIsDecidedAtTheStart) {
     EXPECT_FALSE(newBreakState(localInstant(2026, 5, 4, 22, 0), 5min, Card{}).daytime);
 }
 
-}  // namespace
+}  // namespace break_state_test
 }  // namespace kalmeo

@@ -9,7 +9,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace character_test {
 
 using test::recordingPainter;
 
@@ -289,5 +289,5 @@ TEST(Character, PicturesAreLargeEnoughForA4KScreen) {
     }
 }
 
-}  // namespace
+}  // namespace character_test
 }  // namespace kalmeo

@@ -17,7 +17,7 @@
 #include "render/sprite.hpp"
 
 namespace kalmeo {
-namespace {
+namespace sun_place_test {
 
 using test::paintCall;
 using test::recordingPainter;
@@ -144,5 +144,5 @@ TEST(SunPlace, NoCloudBeforeTheSunAndNoPictureOnTheMoonsHaloOverManyBreaks) {
     EXPECT_GT(haloChecks, 50) << "the picture often stands on the moon's side";
 }
 
-}  // namespace
+}  // namespace sun_place_test
 }  // namespace kalmeo

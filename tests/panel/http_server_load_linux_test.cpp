@@ -14,7 +14,7 @@
 #include "raw_connection.hpp"
 
 namespace kalmeo {
-namespace {
+namespace http_server_load_linux_test {
 
 class okHandler final : public httpHandler {
 public:
@@ -84,5 +84,5 @@ TEST(HttpServerUnderPressure, IdleConnectionsDoNotStarveARequest) {
     }
 }
 
-}  // namespace
+}  // namespace http_server_load_linux_test
 }  // namespace kalmeo

@@ -11,7 +11,7 @@
 #include "raw_connection.hpp"
 
 namespace kalmeo {
-namespace {
+namespace http_server_slots_test {
 
 // Decides from the head alone, as the settings server does: only the right Host
 // and the token path "/jeton/..." are served, and only "/jeton/corps" takes a body.
@@ -111,5 +111,5 @@ TEST(HttpServerSlots, ABodyWhereNoneIsTakenIsRefusedAtOnce) {
     }
 }
 
-}  // namespace
+}  // namespace http_server_slots_test
 }  // namespace kalmeo

@@ -8,7 +8,7 @@
 #include "panel/http_server.hpp"
 
 namespace kalmeo {
-namespace {
+namespace http_server_test {
 
 using testing::chunkedRequestText;
 using testing::roundTrip;
@@ -148,5 +148,5 @@ TEST(HttpServerListen, RefusesABadAddress) {
     EXPECT_NE(s.message().find("not an address"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace http_server_test
 }  // namespace kalmeo

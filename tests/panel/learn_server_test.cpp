@@ -19,7 +19,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace learn_server_test {
 
 namespace fs = std::filesystem;
 using testing::requestText;
@@ -336,5 +336,5 @@ TEST_F(LearnApiTest, TheRightAnswerLeavesAPlaceItHeldTwiceRunning) {
     EXPECT_EQ(learn.recentPlaces().size(), 8u);
 }
 
-}  // namespace
+}  // namespace learn_server_test
 }  // namespace kalmeo

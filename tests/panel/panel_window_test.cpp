@@ -3,7 +3,7 @@
 #include "panel/panel_window.hpp"
 
 namespace kalmeo {
-namespace {
+namespace panel_window_test {
 
 TEST(PanelPlacement, FitsTheWorkAreaAtTheSystemScale) {
     struct row {
@@ -37,5 +37,5 @@ TEST(PanelSlot, ClaimShowRelease) {
     EXPECT_TRUE(slot.claim());
 }
 
-}  // namespace
+}  // namespace panel_window_test
 }  // namespace kalmeo

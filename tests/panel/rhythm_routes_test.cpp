@@ -9,7 +9,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace rhythm_routes_test {
 
 using testing::requestText;
 using testing::roundTrip;
@@ -110,5 +110,5 @@ TEST_F(RhythmRoutesTest, AWrongTokenHostOrSiteIsRefused) {
     EXPECT_EQ(send("PUT", "/api/rythme").status, 405);
 }
 
-}  // namespace
+}  // namespace rhythm_routes_test
 }  // namespace kalmeo

@@ -3,7 +3,7 @@
 #include "panel/router.hpp"
 
 namespace kalmeo {
-namespace {
+namespace router_test {
 
 httpRequest request(std::string method, std::string target) {
     httpRequest r;
@@ -151,5 +151,5 @@ TEST(JsonResponse, IsCompactEscapedAndEndsWithALineFeed) {
     EXPECT_EQ(res.body, "{\"texte\":\"\\u003cb\\u003eé \\u0026 ü\\u003c/b\\u003e\",\"n\":30}\n");
 }
 
-}  // namespace
+}  // namespace router_test
 }  // namespace kalmeo

@@ -24,7 +24,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace settings_server_test {
 
 namespace fs = std::filesystem;
 using testing::roundTrip;
@@ -200,7 +200,7 @@ TEST_F(SettingsServerTest, RequestsFromAnotherSiteAreRefusedAndChangeNothing) {
     EXPECT_TRUE(install.autostartFor.empty());
 
     // The panel's own page, a window opening the address, and tools keep working.
-    for (const std::string headers :
+    for (const std::string& headers :
          {"Origin: " + own + "\r\nSec-Fetch-Site: same-origin\r\n", std::string("Sec-Fetch-Site: same-origin\r\n"),
           std::string("Sec-Fetch-Site: none\r\n"), std::string()}) {
         SCOPED_TRACE(headers);
@@ -871,5 +871,5 @@ TEST_F(SettingsServerTest, ShowsTheLicenceOfEverythingThatShipsInside) {
     EXPECT_TRUE(shown.contains("assets/illustrations/LICENSE-flag-icons.txt"));
 }
 
-}  // namespace
+}  // namespace settings_server_test
 }  // namespace kalmeo

@@ -6,7 +6,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace webview_runtime_windows_test {
 
 namespace fs = std::filesystem;
 
@@ -77,5 +77,5 @@ TEST_F(WebViewRuntime, ValueThatIsNoTextMeansNoRuntime) {
     EXPECT_TRUE(webViewRuntime().empty());
 }
 
-}  // namespace
+}  // namespace webview_runtime_windows_test
 }  // namespace kalmeo

@@ -8,7 +8,7 @@
 #include "quiz_fixtures.hpp"
 
 namespace kalmeo {
-namespace {
+namespace picker_test {
 
 using namespace std::string_literals;
 
@@ -372,5 +372,5 @@ TEST(QuizHistory, WritersKeepEachOthersEntries) {
     EXPECT_EQ(decodeHistory(readFile(path).bytes).at("k1"), s0);
 }
 
-}  // namespace
+}  // namespace picker_test
 }  // namespace kalmeo

@@ -6,7 +6,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace progress_test {
 
 std::vector<std::string> ids(const gains& g) {
     std::vector<std::string> out;
@@ -369,5 +369,5 @@ TEST(Progress, DayIsTheLocalDate) {
     EXPECT_EQ(day(utcInstant(2024, 3, 5, 2)), "2024-03-04");
 }
 
-}  // namespace
+}  // namespace progress_test
 }  // namespace kalmeo

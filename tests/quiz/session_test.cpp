@@ -11,7 +11,7 @@
 #include "quiz_fixtures.hpp"
 
 namespace kalmeo {
-namespace {
+namespace session_test {
 
 using testing::plainQuestion;
 using testing::plainQuestions;
@@ -338,5 +338,5 @@ TEST(Gains, CelebrationText) {
     for (const row& r : rows) EXPECT_EQ(r.g.text(), r.text);
 }
 
-}  // namespace
+}  // namespace session_test
 }  // namespace kalmeo

@@ -9,7 +9,7 @@
 #include "quiz_fixtures.hpp"
 
 namespace kalmeo {
-namespace {
+namespace shared_files_processes_test {
 
 constexpr int writesPerChild = 40;
 const instant t0 = utcInstant(2026, 10, 5, 14, 0, 0);
@@ -61,5 +61,5 @@ TEST(SharedFilesAcrossProcesses, TotalsAreExact) {
         EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
 }
 
-}  // namespace
+}  // namespace shared_files_processes_test
 }  // namespace kalmeo

@@ -12,7 +12,7 @@
 #include "quiz_fixtures.hpp"
 
 namespace kalmeo {
-namespace {
+namespace shared_files_test {
 
 namespace fs = std::filesystem;
 using testing::plainQuestion;
@@ -211,5 +211,5 @@ TEST(SharedFiles, TheBreakScreenPicksWhileTheHistoryIsBusy) {
     EXPECT_TRUE(decodeHistory(readFile(app.store).bytes).contains(q->key()));
 }
 
-}  // namespace
+}  // namespace shared_files_test
 }  // namespace kalmeo

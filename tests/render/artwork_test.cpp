@@ -12,7 +12,7 @@
 #include "base/assets.hpp"
 
 namespace kalmeo {
-namespace {
+namespace artwork_test {
 
 // An embedded picture decoded with stb_image, as it is stored (channels as in
 // the file, or forced to `want`).
@@ -200,5 +200,5 @@ TEST(Artwork, AllPicturesFitTheirBudget) {
     EXPECT_LT(total, 6u * 1024 * 1024);
 }
 
-}  // namespace
+}  // namespace artwork_test
 }  // namespace kalmeo

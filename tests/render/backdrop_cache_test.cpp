@@ -12,7 +12,7 @@
 #include "render/row_bands.hpp"
 
 namespace kalmeo {
-namespace {
+namespace backdrop_cache_test {
 
 using namespace kalmeo::testing;
 
@@ -445,5 +445,5 @@ TEST(RowBands, EveryRowOnceInBandsOfAtLeast64Rows) {
     }
 }
 
-}  // namespace
+}  // namespace backdrop_cache_test
 }  // namespace kalmeo

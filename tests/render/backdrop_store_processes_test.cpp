@@ -10,7 +10,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace backdrop_store_processes_test {
 
 namespace fs = std::filesystem;
 
@@ -52,5 +52,5 @@ TEST(BackdropLimitAcrossProcesses, SixtyAtMost) {
     EXPECT_EQ(thumbnails, maxBackdrops);
 }
 
-}  // namespace
+}  // namespace backdrop_store_processes_test
 }  // namespace kalmeo

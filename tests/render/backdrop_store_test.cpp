@@ -11,7 +11,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace backdrop_store_test {
 
 namespace fs = std::filesystem;
 using namespace kalmeo::testing;
@@ -347,5 +347,5 @@ TEST_F(BackdropPick, UndecodableFilesAreSkipped) {
     EXPECT_FALSE(pickBackdrop(good, data.path()).has_value());
 }
 
-}  // namespace
+}  // namespace backdrop_store_test
 }  // namespace kalmeo

@@ -10,7 +10,7 @@
 #include "render/raster_painter.hpp"
 
 namespace kalmeo {
-namespace {
+namespace break_caches_test {
 
 const instant t0 = utcInstant(2026, 3, 10, 21, 0, 0);
 
@@ -52,5 +52,5 @@ TEST(BreakCaches, ReleasedAtTheEndAndRebuiltTheSame) {
     }
 }
 
-}  // namespace
+}  // namespace break_caches_test
 }  // namespace kalmeo

@@ -10,7 +10,7 @@
 #include "render/text_layout.hpp"
 
 namespace kalmeo {
-namespace {
+namespace fonts_test {
 
 // Metrics that tell two fonts apart at one size.
 struct signature {
@@ -141,5 +141,5 @@ TEST_F(FontFiles, SingleFontAndFirstFontOfACollection) {
     EXPECT_EQ(signatureOf(collected), expected);
 }
 
-}  // namespace
+}  // namespace fonts_test
 }  // namespace kalmeo

@@ -12,7 +12,7 @@
 #include "render/png.hpp"
 
 namespace kalmeo {
-namespace {
+namespace icons_test {
 
 unsigned le16(const std::string& s, std::size_t at) {
     return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8;
@@ -133,5 +133,5 @@ TEST(Icons, TrayIconStandsOutOnLightAndDarkTaskbars) {
     }
 }
 
-}  // namespace
+}  // namespace icons_test
 }  // namespace kalmeo

@@ -11,7 +11,7 @@
 #include "render/pictures.hpp"
 
 namespace kalmeo {
-namespace {
+namespace illustrations_test {
 
 constexpr std::string_view folder = "assets/illustrations/";
 
@@ -77,5 +77,5 @@ TEST(Illustrations, APictureWithoutItsFileIsNeverShown) {
     EXPECT_EQ(shownPictureFor(text), &pic);
 }
 
-}  // namespace
+}  // namespace illustrations_test
 }  // namespace kalmeo

@@ -8,7 +8,7 @@
 #include "render/picture_samples.hpp"
 
 namespace kalmeo {
-namespace {
+namespace picture_codec_test {
 
 using namespace kalmeo::testing;
 
@@ -329,5 +329,5 @@ TEST(PictureCodec, DamagedFilesAreRefusedOrDecodedSafely) {
     }
 }
 
-}  // namespace
+}  // namespace picture_codec_test
 }  // namespace kalmeo

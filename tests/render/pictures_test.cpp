@@ -12,7 +12,7 @@
 #include "render/typography.hpp"
 
 namespace kalmeo {
-namespace {
+namespace pictures_test {
 
 using test::paintCall;
 using test::recordingPainter;
@@ -186,5 +186,5 @@ TEST(Frame, EightPiecesMeetWithoutGaps) {
         }
 }
 
-}  // namespace
+}  // namespace pictures_test
 }  // namespace kalmeo

@@ -6,7 +6,7 @@
 #include "render/shadowed_text.hpp"
 
 namespace kalmeo {
-namespace {
+namespace shadowed_text_test {
 
 // Records what reaches it and answers text with a height of its own.
 class recordingPainter : public painter {
@@ -82,5 +82,5 @@ TEST(ShadowedText, OtherOperationsPassUnchanged) {
     EXPECT_EQ(inner.calls[4].colour, 0xFF0D0E0Fu);
 }
 
-}  // namespace
+}  // namespace shadowed_text_test
 }  // namespace kalmeo

@@ -7,7 +7,7 @@
 #include "render/canvas.hpp"
 
 namespace kalmeo {
-namespace {
+namespace shapes_test {
 
 using test::canvas;
 constexpr double pi = std::numbers::pi;
@@ -185,5 +185,5 @@ TEST(RasterShapes, ArcPointsFollowTheSegmentRule) {
     EXPECT_NEAR(quarter.back().y, 0, 1e-4);
 }
 
-}  // namespace
+}  // namespace shapes_test
 }  // namespace kalmeo

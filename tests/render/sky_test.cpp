@@ -17,7 +17,7 @@
 #include "render/sprite.hpp"
 
 namespace kalmeo {
-namespace {
+namespace sky_test {
 
 using test::paintCall;
 using test::recordingPainter;
@@ -526,5 +526,5 @@ TEST(Sky, SunMarker) {
     }
 }
 
-}  // namespace
+}  // namespace sky_test
 }  // namespace kalmeo

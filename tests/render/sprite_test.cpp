@@ -14,7 +14,7 @@
 #include "render/sprite.hpp"
 
 namespace kalmeo {
-namespace {
+namespace sprite_test {
 
 using test::canvas;
 
@@ -239,5 +239,5 @@ TEST(PngFiles, RenderedPicturesAreStraightAlphaOnTransparency) {
     EXPECT_EQ(centre[3], 0x80);
 }
 
-}  // namespace
+}  // namespace sprite_test
 }  // namespace kalmeo

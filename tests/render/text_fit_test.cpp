@@ -8,7 +8,7 @@
 #include "render/fonts.hpp"
 
 namespace kalmeo {
-namespace {
+namespace text_fit_test {
 
 struct cutCase {
     const char* name;
@@ -60,5 +60,5 @@ TEST(TextFit, FitShrinksBeforeItCuts) {
     EXPECT_GT(f.text.size(), 40u) << "at least three lines of the word are kept";
 }
 
-}  // namespace
+}  // namespace text_fit_test
 }  // namespace kalmeo

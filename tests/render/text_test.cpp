@@ -9,7 +9,7 @@
 #include "render/text_layout.hpp"
 
 namespace kalmeo {
-namespace {
+namespace render_text_test {
 
 using test::canvas;
 using lines = std::vector<std::string>;
@@ -209,5 +209,5 @@ TEST(TextDraw, WithoutFontsNothingIsDrawn) {
     EXPECT_TRUE(c.blank());
 }
 
-}  // namespace
+}  // namespace render_text_test
 }  // namespace kalmeo

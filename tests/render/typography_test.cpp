@@ -3,7 +3,7 @@
 #include "render/typography.hpp"
 
 namespace kalmeo {
-namespace {
+namespace typography_test {
 
 const std::string nb = "\u00A0";
 
@@ -41,5 +41,5 @@ TEST(Typography, UpperCaseCoversFrenchLetters) {
     EXPECT_EQ(upperCase("ĺžł"), "ĹŽŁ");
 }
 
-}  // namespace
+}  // namespace typography_test
 }  // namespace kalmeo

@@ -9,7 +9,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace config_test {
 
 namespace fs = std::filesystem;
 
@@ -299,5 +299,5 @@ TEST(ConfigDir, EndsWithKalmeo) {
     EXPECT_EQ(configPath(configDir()).filename(), "config.json");
 }
 
-}  // namespace
+}  // namespace config_test
 }  // namespace kalmeo

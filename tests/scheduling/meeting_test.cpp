@@ -3,7 +3,7 @@
 #include "scheduling/meeting.hpp"
 
 namespace kalmeo {
-namespace {
+namespace meeting_test {
 
 TEST(Meeting, NotificationStatesThatCountAsBusy) {
     // 2 full-screen or presentation settings, 3 full-screen Direct3D, 4 presentation mode.
@@ -45,5 +45,5 @@ TEST(Meeting, DeviceInUseRule) {
     for (const auto& r : rows) EXPECT_EQ(deviceInUse(r.start, r.stop, now), r.inUse) << r.name;
 }
 
-}  // namespace
+}  // namespace meeting_test
 }  // namespace kalmeo

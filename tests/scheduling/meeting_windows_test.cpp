@@ -9,7 +9,7 @@
 #include "scheduling/meeting_windows.hpp"
 
 namespace kalmeo {
-namespace {
+namespace meeting_windows_test {
 
 const std::wstring consentStore =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\";
@@ -122,5 +122,5 @@ TEST_F(MeetingStore, InMeetingFollowsTheMicrophoneAndTheCamera) {
     EXPECT_TRUE(inMeeting()) << "a packaged application holds the camera";
 }
 
-}  // namespace
+}  // namespace meeting_windows_test
 }  // namespace kalmeo

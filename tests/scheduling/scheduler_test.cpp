@@ -7,7 +7,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace scheduler_test {
 
 const instant t0 = utcInstant(2026, 3, 2, 9, 0, 0);
 
@@ -305,5 +305,5 @@ TEST(Scheduler, HumanDuration) {
     }
 }
 
-}  // namespace
+}  // namespace scheduler_test
 }  // namespace kalmeo

@@ -5,7 +5,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace work_hours_test {
 
 using ranges = std::vector<std::string>;
 
@@ -122,5 +122,5 @@ TEST_F(WorkHoursFile, AWrongTypeThrowsTheRecordAway) {
     }
 }
 
-}  // namespace
+}  // namespace work_hours_test
 }  // namespace kalmeo

@@ -6,7 +6,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace app_install_system_test {
 
 namespace fs = std::filesystem;
 
@@ -28,5 +28,5 @@ TEST(AppInstallSystem, InstallsTheProgramsOwnIcon) {
     EXPECT_EQ(icon.substr(0, 4), std::string("\0\0\1\0", 4)) << "an ICO file";
 }
 
-}  // namespace
+}  // namespace app_install_system_test
 }  // namespace kalmeo

@@ -13,7 +13,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace app_rhythm_test {
 
 namespace fs = std::filesystem;
 
@@ -320,5 +320,5 @@ TEST_F(AppRhythmTest, ABusyJournalWaitsInMemoryForTheNextTick) {
     EXPECT_EQ(on("2026-03-02").Taken, 1);
 }
 
-}  // namespace
+}  // namespace app_rhythm_test
 }  // namespace kalmeo

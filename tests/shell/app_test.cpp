@@ -13,7 +13,7 @@
 #include "test_support.hpp"
 
 namespace kalmeo {
-namespace {
+namespace app_test {
 
 class AppTest : public ::testing::Test {
 protected:
@@ -405,11 +405,11 @@ TEST_F(AppTest, TestBreakMessageStartsADemonstration) {
     EXPECT_FALSE(app->runningBreak()->state.canSnooze);
 }
 
-}  // namespace
+}  // namespace app_test
 }  // namespace kalmeo
 
 namespace kalmeo {
-namespace {
+namespace app_test {
 
 TEST(AnswerKeys, DigitsKeypadAndLetters) {
     struct row { int key; int index; };
@@ -470,11 +470,11 @@ TEST_F(AppTest, NoQuizModeShowsTheCard) {
     EXPECT_EQ(app->quizProgress(), nullptr);
 }
 
-}  // namespace
+}  // namespace app_test
 }  // namespace kalmeo
 
 namespace kalmeo {
-namespace {
+namespace app_test {
 
 TEST_F(AppTest, UpdateIsCheckedInTheBackgroundAndAnnouncedAtALaterHourlyRun) {
     siteVersion = "1.1.0";
@@ -522,11 +522,11 @@ TEST_F(AppTest, NoUpdateCheckOrNoticeWhenChecksAreOffOrAStoreUpdatesThePackage) 
     }
 }
 
-}  // namespace
+}  // namespace app_test
 }  // namespace kalmeo
 
 namespace kalmeo {
-namespace {
+namespace app_test {
 
 TEST_F(AppTest, StartOpensThePanelGreetsOrAnnouncesTheInstallation) {
     struct row {
@@ -742,11 +742,11 @@ TEST_F(AppTest, BreakFromTheMenuGivesTheFocusBackToThePreviousWindow) {
     EXPECT_EQ(fake.restored, std::vector<windowId>{77});
 }
 
-}  // namespace
+}  // namespace app_test
 }  // namespace kalmeo
 
 namespace kalmeo {
-namespace {
+namespace app_test {
 
 // The same situations as the scheduler's, through the application: no balloon
 // and no break outside the hours, and a tooltip that says when breaks resume.
@@ -806,11 +806,11 @@ TEST_F(AppTest, OutsideTheHoursBreaksComeOnDemandOnly) {
     EXPECT_FALSE(app->runningBreak()->state.canSnooze) << "postponed, it would fall after 18:00";
 }
 
-}  // namespace
+}  // namespace app_test
 }  // namespace kalmeo
 
 namespace kalmeo {
-namespace {
+namespace app_test {
 
 // Which chimes a break asks for, by how it ends and by the two settings. Only a
 // break that runs its time rings at the end: whoever ends it otherwise is at
@@ -895,5 +895,5 @@ TEST_F(AppTest, TheStartChimeComesWithTheScreenNotWithoutIt) {
     EXPECT_EQ(fake.played, std::vector<std::string>{"debut"});
 }
 
-}  // namespace
+}  // namespace app_test
 }  // namespace kalmeo

@@ -3,7 +3,7 @@
 #include "shell/entry.hpp"
 
 namespace kalmeo {
-namespace {
+namespace entry_test {
 
 using enum entryAction;
 
@@ -93,5 +93,5 @@ TEST(Entry, PackagedStartSoonAfterBootIsALogonStart) {
     EXPECT_FALSE(decideEntry(f, [] { return true; }).options.logonStart) << "only a packaged process";
 }
 
-}  // namespace
+}  // namespace entry_test
 }  // namespace kalmeo

@@ -3,7 +3,7 @@
 #include "shell/options.hpp"
 
 namespace kalmeo {
-namespace {
+namespace options_test {
 
 TEST(CommandLine, OptionsWithOneOrTwoDashesAndExplicitValues) {
     auto p = parseCommandLine({"--test", "-demarrage", "--installer=false", "-mettre-a-jour=true"});
@@ -35,5 +35,5 @@ TEST(CommandLine, HelpAndErrors) {
     EXPECT_NE(usageText().find("lancé par Windows à l'ouverture de session"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace options_test
 }  // namespace kalmeo

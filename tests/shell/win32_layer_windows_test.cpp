@@ -5,7 +5,7 @@
 #include "shell/win32_layer_windows.hpp"
 
 namespace kalmeo {
-namespace {
+namespace win32_layer_windows_test {
 
 TEST(Win32Layer, CopyUTF16CutsToTheFieldAndTerminates) {
     wchar_t field[128];
@@ -64,5 +64,5 @@ TEST_F(Gdiplus, ApplicationIconsAreMade) {
     }
 }
 
-}  // namespace
+}  // namespace win32_layer_windows_test
 }  // namespace kalmeo

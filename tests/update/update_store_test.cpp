@@ -16,7 +16,7 @@
 #include "update/update_store.hpp"
 
 namespace kalmeo {
-namespace {
+namespace update_store_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -420,5 +420,5 @@ TEST(UpdateFile, IsWrittenThroughATemporaryFileInACreatedFolder) {
     EXPECT_EQ(store.state().Latest, "1.0.1");
 }
 
-}  // namespace
+}  // namespace update_store_test
 }  // namespace kalmeo

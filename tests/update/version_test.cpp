@@ -3,7 +3,7 @@
 #include "update/version.hpp"
 
 namespace kalmeo {
-namespace {
+namespace version_test {
 
 TEST(ParseVersion, AcceptsThreeNumbersAroundSpace) {
     struct row {
@@ -48,5 +48,5 @@ TEST(NewerVersion, ComparesNumbersFromTheFirst) {
     for (const auto& r : rows) EXPECT_EQ(newerVersion(r.a, r.b), r.newer) << r.a << " vs " << r.b;
 }
 
-}  // namespace
+}  // namespace version_test
 }  // namespace kalmeo
