@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <mutex>
@@ -145,19 +146,30 @@ bool startsWithFolder(const std::wstring& path, const std::wstring& folder) {
            (path[folder.size()] == L'\\' || path[folder.size()] == L'/');
 }
 
-// Our child processes whose program lies in the runtime's folder: the browser
-// process the runtime started for us, which holds the user-data folder.
-std::vector<HANDLE> runtimeProcesses(const fs::path& runtime) {
-    std::vector<HANDLE> found;
+// The processes that name this one as their parent.
+std::vector<PROCESSENTRY32W> childProcesses() {
+    std::vector<PROCESSENTRY32W> found;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return found;
-    std::wstring folder = runtime.lexically_normal().make_preferred().wstring();
-    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     DWORD self = GetCurrentProcessId();
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != self) continue;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == self) found.push_back(entry);
+    CloseHandle(snapshot);
+    return found;
+}
+
+// Our child processes whose program lies in the runtime's folder: the browser
+// process the runtime started for us, which holds the user-data folder. Those in
+// earlier are not: a process outlives its parent and keeps its number, which the
+// system may since have given to us (the browser of an earlier Kalmeo, still ending).
+std::vector<HANDLE> runtimeProcesses(const fs::path& runtime, const std::vector<DWORD>& earlier) {
+    std::vector<HANDLE> found;
+    std::wstring folder = runtime.lexically_normal().make_preferred().wstring();
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    for (const PROCESSENTRY32W& entry : childProcesses()) {
+        if (std::find(earlier.begin(), earlier.end(), entry.th32ProcessID) != earlier.end()) continue;
         HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (!process) continue;
         wchar_t image[MAX_PATH * 2];
@@ -168,7 +180,6 @@ std::vector<HANDLE> runtimeProcesses(const fs::path& runtime) {
             CloseHandle(process);
         }
     }
-    CloseHandle(snapshot);
     return found;
 }
 
@@ -189,6 +200,7 @@ struct webView::state : std::enable_shared_from_this<webView::state> {
     bool subscribed = false;
     bool ready = false, broken = false, closed = false;
     std::vector<HANDLE> processes, waits;
+    std::vector<DWORD> earlierChildren;
 
     // Tells the parent once; it closes the view from its own message.
     void fail() {
@@ -319,7 +331,7 @@ bool webView::state::fitParent() {
 }
 
 void webView::state::watchRuntimeProcesses() {
-    processes = runtimeProcesses(runtime);
+    processes = runtimeProcesses(runtime, earlierChildren);
     for (HANDLE p : processes) {
         HANDLE wait = nullptr;
         if (RegisterWaitForSingleObject(&wait, p, runtimeProcessEnded, parent, INFINITE, WT_EXECUTEONLYONCE))
@@ -367,6 +379,7 @@ bool webView::start(HWND parent, const webViewRequest& request) {
     s_->url = request.url;
     s_->base = baseOf(request.url);
     s_->closeFunction = request.closeFunction;
+    for (const PROCESSENTRY32W& entry : childProcesses()) s_->earlierChildren.push_back(entry.th32ProcessID);
 
     // The runtime's version folder names the version it can serve.
     auto* options = new environmentOptions(request.browserArguments, runtime.filename().wstring());

@@ -7,6 +7,7 @@
 // kalmeo.exe is not installed here, so each start opens the settings by itself,
 // as it does for a new user.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -25,6 +26,10 @@
 namespace {
 
 using namespace winetest;
+
+// How long a wait for the program may last: long enough for a machine busy with
+// other tests; a wait that succeeds ends as soon as its condition holds.
+constexpr auto patience = 60s;
 
 constexpr wchar_t runtimeKey[] =
     L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
@@ -85,7 +90,8 @@ long indexOf(const std::string& start) {
 bool faultsRecorded() {
     for (const auto& l : calls())
         if (l.find("inattendu") != std::string::npos || l.find("autre fil") != std::string::npos ||
-            l.find("ne repond pas") != std::string::npos || l.find("ne demarre pas") != std::string::npos)
+            l.find("ne repond pas") != std::string::npos || l.find("ne demarre pas") != std::string::npos ||
+            l.find("ne peut pas prendre") != std::string::npos)
             return true;
     return false;
 }
@@ -145,6 +151,9 @@ protected:
             EXPECT_EQ(kalmeo->waitExit(20000), 0) << "left by itself with status 0";
             kalmeo.reset();
         }
+        // The runtime's browser lets the user-data folder go a moment after its host
+        // ended; the next test's browser could not start while it holds it.
+        EXPECT_TRUE(waitFor([] { return heldFileFree(); }, patience)) << "the user-data folder is let go";
         RegDeleteTreeW(HKEY_CURRENT_USER, runtimeKey);
     }
 
@@ -153,7 +162,7 @@ protected:
     void start() {
         kalmeo = std::make_unique<process>(builtExe(), L"");
         ASSERT_TRUE(kalmeo->started);
-        ASSERT_TRUE(waitFor([] { return mainWindow() != nullptr; }, 15s)) << "the program is up";
+        ASSERT_TRUE(waitFor([] { return mainWindow() != nullptr; }, patience)) << "the program is up";
     }
 
     void openMenu() { ASSERT_TRUE(openTrayMenu()); }
@@ -169,7 +178,7 @@ protected:
     // The panel shown, its page asked for.
     HWND waitForPanel(std::size_t navigations = 1) {
         HWND panel = nullptr;
-        EXPECT_TRUE(waitFor([&] { return (panel = onlyPanel()) && countCalls(navigateCall) >= navigations; }, 20s))
+        EXPECT_TRUE(waitFor([&] { return (panel = onlyPanel()) && countCalls(navigateCall) >= navigations; }, patience))
             << allCalls();
         return panel;
     }
@@ -182,7 +191,7 @@ protected:
         std::string url = browserAddress();
         EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
         EXPECT_EQ(httpStatus(url + "api/state"), 200) << "the server keeps serving the page";
-        EXPECT_TRUE(waitFor([] { return panels().empty(); }, 10s));
+        EXPECT_TRUE(waitFor([] { return panels().empty(); }, patience));
         EXPECT_NE(mainWindow(), nullptr) << "the program keeps running";
     }
 
@@ -255,7 +264,7 @@ TEST_F(PanelWebView, OpensOnceClosesFromItsPageAndQuitsCleanly) {
     openMenu();
     EXPECT_NE(GetForegroundWindow(), panel);
     pickSettings();
-    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == panel; }, 10s)) << "the panel is brought forward";
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == panel; }, patience)) << "the panel is brought forward";
     EXPECT_TRUE(neverDuring([] { return panels().size() != 1; }, 2s)) << "still one panel";
     EXPECT_EQ(countCalls("CreateWebViewEnvironmentWithOptionsInternal"), 1u);
     EXPECT_EQ(countCalls(navigateCall), 1u) << "the page stays where it is";
@@ -263,8 +272,8 @@ TEST_F(PanelWebView, OpensOnceClosesFromItsPageAndQuitsCleanly) {
     // "Mon rythme…" turns the open page to its tab, through its fragment.
     openMenu();
     pickFromBottom(3);
-    EXPECT_TRUE(waitFor([&] { return countExact(navigateCall + url + "#rythme") == 1; }, 10s)) << allCalls();
-    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == panel; }, 10s)) << "the panel is brought forward";
+    EXPECT_TRUE(waitFor([&] { return countExact(navigateCall + url + "#rythme") == 1; }, patience)) << allCalls();
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == panel; }, patience)) << "the panel is brought forward";
     EXPECT_EQ(panels().size(), 1u);
 
     // Only the page at the panel's address may close it, and only with its message.
@@ -272,8 +281,8 @@ TEST_F(PanelWebView, OpensOnceClosesFromItsPageAndQuitsCleanly) {
     ASSERT_TRUE(tellView(panel, "message " + url + "\nautre chose"));
     EXPECT_TRUE(neverDuring([&] { return !IsWindow(panel); }, 3s)) << "the panel stays";
     ASSERT_TRUE(tellView(panel, "message " + url + "#apprendre\nkalmeoFermer"));
-    EXPECT_TRUE(waitFor([&] { return !IsWindow(panel); }, 10s)) << "the page closed it";
-    EXPECT_TRUE(waitFor([] { return countCalls("fin ICoreWebView2Environment") == 1; }, 10s)) << allCalls();
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(panel); }, patience)) << "the page closed it";
+    EXPECT_TRUE(waitFor([] { return countCalls("fin ICoreWebView2Environment") == 1; }, patience)) << allCalls();
     EXPECT_EQ(countCalls("ICoreWebView2[35] remove_WebMessageReceived jeton 41"), 1u) << allCalls();
     EXPECT_EQ(countCalls("ICoreWebView2Controller[24] Close"), 1u);
     // Everything the host was given is released: no cycle keeps any of it.
@@ -316,14 +325,90 @@ TEST_F(PanelWebView, FollowsAChangeOfScale) {
             GetWindowRect(panel, &placed);
             return EqualRect(&placed, &suggested);
         },
-        10s))
+        patience))
         << placed.left << "," << placed.top << " " << placed.right << "," << placed.bottom;
     RECT client{};
     GetClientRect(panel, &client);
     std::string bounds = "ICoreWebView2Controller[6] put_Bounds 0 0 " + std::to_string(client.right) + " " +
                          std::to_string(client.bottom);
-    EXPECT_TRUE(waitFor([&] { return countCalls(bounds) >= 1; }, 10s)) << "the view follows: " << allCalls();
+    EXPECT_TRUE(waitFor([&] { return countCalls(bounds) >= 1; }, patience)) << "the view follows: " << allCalls();
     EXPECT_FALSE(faultsRecorded()) << allCalls();
+}
+
+// The stand-in's browser program, started with `parent` named as its parent as a
+// browser of an earlier Kalmeo looks once the system has given that Kalmeo's number
+// to a new one. It holds its own user-data folder until `release` is set.
+struct strayBrowser {
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, L"Local\\KalmeoEssaiEgare");
+    PROCESS_INFORMATION pi{};
+    bool started = false;
+
+    explicit strayBrowser(DWORD parent) {
+        HANDLE parentProcess = OpenProcess(PROCESS_CREATE_PROCESS, FALSE, parent);
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        std::vector<char> buffer(size);
+        auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer.data());
+        if (!parentProcess || !release || !InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return;
+        if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parentProcess,
+                                      sizeof parentProcess, nullptr, nullptr)) {
+            std::wstring cmd = L"\"" + (runtimeFolder() / L"navigateur-essai.exe").wstring() + L"\" \"" +
+                               (fs::temp_directory_path() / L"kalmeo-egare").wstring() + L"\" Local\\KalmeoEssaiEgare " +
+                               std::to_wstring(GetCurrentProcessId());
+            STARTUPINFOEXW si{};
+            si.StartupInfo.cb = sizeof si;
+            si.lpAttributeList = attributes;
+            started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE,
+                                     EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr, nullptr,
+                                     &si.StartupInfo, &pi);
+        }
+        DeleteProcThreadAttributeList(attributes);
+        CloseHandle(parentProcess);
+    }
+    ~strayBrowser() {
+        if (started) {
+            TerminateProcess(pi.hProcess, 0);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        if (release) CloseHandle(release);
+    }
+    DWORD namedParent() const {
+        DWORD found = 0;
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+            if (entry.th32ProcessID == pi.dwProcessId) found = entry.th32ParentProcessID;
+        CloseHandle(snapshot);
+        return found;
+    }
+    bool ended() const { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }
+};
+
+TEST_F(PanelWebView, ABrowserLeftByAnEarlierKalmeoIsNotTakenForItsOwn) {
+    start();
+    HWND panel = waitForPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(tellView(panel, "message " + panelUrl() + "\nkalmeoFermer"));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(panel); }, patience)) << "the page closed it";
+
+    strayBrowser stray(kalmeo->pi.dwProcessId);
+    ASSERT_TRUE(stray.started);
+    ASSERT_EQ(stray.namedParent(), kalmeo->pi.dwProcessId) << "it names Kalmeo as its parent";
+    chooseSettings();
+    panel = waitForPanel(2);
+    ASSERT_NE(panel, nullptr);
+    // The stray browser ends: not the panel's runtime, so the panel stays.
+    SetEvent(stray.release);
+    ASSERT_TRUE(waitFor([&] { return stray.ended(); }, patience));
+    EXPECT_TRUE(neverDuring([&] { return !IsWindow(panel); }, 3s)) << "the panel stays: " << allCalls();
+    EXPECT_FALSE(fs::exists(browserRecord())) << "nothing went to the browser";
+
+    // Its own browser ending still counts.
+    ASSERT_TRUE(tellView(panel, "panne"));
+    EXPECT_TRUE(waitFor([] { return fs::exists(browserRecord()) && !browserAddress().empty(); }, patience))
+        << allCalls();
 }
 
 struct failureCase {
