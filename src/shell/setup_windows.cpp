@@ -28,8 +28,11 @@ using namespace std::chrono_literals;
 // How long the server keeps answering a page that went to the browser, which
 // cannot tell this process that it was closed.
 constexpr auto browserSession = 1h;
-// The hidden window through which a second start asks for the page again.
+// The hidden window through which a second start asks for the page again, and the
+// event set once it exists.
 constexpr wchar_t setupClass[] = L"KalmeoSetup";
+constexpr wchar_t setupReadyEvent[] = L"Local\\KalmeoSetupReady";
+constexpr DWORD setupReadyLimitMs = 10'000;
 constexpr UINT_PTR sessionTimer = 1;
 constexpr UINT_PTR quitTimer = 2;
 // Long enough for the page to show what the installation did before it goes.
@@ -100,14 +103,12 @@ bool handedToOtherSetup() {
     HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\KalmeoSetupInstance");
     if (!m || GetLastError() != ERROR_ALREADY_EXISTS) return false;  // the handle stays open for this process
     CloseHandle(m);
-    // The other may still be starting its server.
-    for (int i = 0; i < 100; ++i) {
-        if (HWND other = FindWindowW(setupClass, nullptr)) {
-            PostMessageW(other, msgOpenSettings, 0, 0);
-            break;
-        }
-        Sleep(100);
+    // The other may still be starting its server: wait until its window exists.
+    if (HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, setupReadyEvent)) {
+        WaitForSingleObject(ready, setupReadyLimitMs);
+        CloseHandle(ready);
     }
+    if (HWND other = FindWindowW(setupClass, nullptr)) PostMessageW(other, msgOpenSettings, 0, 0);
     return true;
 }
 
@@ -135,6 +136,8 @@ void runSetup() {
     win32::registerClass(setupClass, setupProc, nullptr);
     setup.window = CreateWindowExW(0, setupClass, L"Kalmeo", 0, 0, 0, 0, 0, nullptr, nullptr,
                                    GetModuleHandleW(nullptr), &setup);
+    // Open for the life of the process, so that a later start finds it set.
+    if (HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, setupReadyEvent)) SetEvent(ready);
     panelHandle().claimed();
     HICON small = makeIcon(GetSystemMetrics(SM_CXSMICON), drawAppIcon);
     HICON big = makeIcon(48, drawAppIcon);

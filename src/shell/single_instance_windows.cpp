@@ -9,13 +9,6 @@ namespace kalmeo {
 
 namespace {
 
-using steady = std::chrono::steady_clock;
-
-DWORD msUntil(steady::time_point deadline) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady::now()).count();
-    return static_cast<DWORD>(std::clamp<long long>(left, 0, 0x7fffffff));
-}
-
 // The process behind a window, opened to wait for it and, if need be, end it.
 HANDLE processOf(HWND w, DWORD access) {
     DWORD pid = 0;
@@ -30,10 +23,14 @@ std::filesystem::path imageOf(HANDLE p) {
     return std::filesystem::path(std::wstring(buf, n));
 }
 
+// Owned by the program's main thread, which calls these, for the life of the process:
+// a copy waiting for it gets it, abandoned, the moment that process ends.
+HANDLE instanceMutex() { return CreateMutexW(nullptr, TRUE, L"Local\\KalmeoSingleInstance"); }
+
 }  // namespace
 
 bool acquireSingleInstance() {
-    HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\KalmeoSingleInstance");
+    HANDLE m = instanceMutex();
     if (m && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(m);
         return false;
@@ -66,20 +63,14 @@ std::filesystem::path closeRunningInstance() {
 }
 
 bool acquireAfterInstall(duration limit) {
-    auto deadline = steady::now() + std::chrono::duration_cast<steady::duration>(limit);
-    if (acquireSingleInstance()) return true;
-    // The copy being replaced is quitting: wait for its process to end.
-    if (HWND w = runningInstance()) {
-        if (HANDLE p = processOf(w, SYNCHRONIZE)) {
-            WaitForSingleObject(p, msUntil(deadline));
-            CloseHandle(p);
-        }
-    }
-    for (;;) {
-        if (acquireSingleInstance()) return true;
-        if (steady::now() >= deadline) return false;
-        Sleep(std::min<DWORD>(100, msUntil(deadline)));
-    }
+    HANDLE m = instanceMutex();
+    if (!m || GetLastError() != ERROR_ALREADY_EXISTS) return true;
+    // The copy being replaced is quitting: its lock is ours once it has ended.
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
+    DWORD waited = WaitForSingleObject(m, static_cast<DWORD>(std::clamp<long long>(ms, 0, 0x7ffffffe)));
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return true;
+    CloseHandle(m);
+    return false;
 }
 
 }  // namespace kalmeo

@@ -111,9 +111,11 @@ inline bool setRegString(HKEY root, const std::wstring& key, const wchar_t* name
     return ok;
 }
 
-// One request without a body to the settings server; the answer's body, and its
-// status in status (0 when nothing came back). Programs that call it link winhttp.
-inline std::string httpCall(const wchar_t* method, const std::string& url, DWORD& status) {
+// One request to the settings server, with a JSON body if one is given; the answer's
+// body, and its status in status (0 when nothing came back). Programs that call it
+// link winhttp.
+inline std::string httpCall(const wchar_t* method, const std::string& url, DWORD& status,
+                            const std::string& json = {}) {
     std::wstring wide(url.begin(), url.end());
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -128,7 +130,11 @@ inline std::string httpCall(const wchar_t* method, const std::string& url, DWORD
     HINTERNET s = WinHttpOpen(L"essai", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
     HINTERNET c = s ? WinHttpConnect(s, host, parts.nPort, 0) : nullptr;
     HINTERNET r = c ? WinHttpOpenRequest(c, method, path, nullptr, nullptr, nullptr, 0) : nullptr;
-    if (r && WinHttpSendRequest(r, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(r, nullptr)) {
+    const wchar_t* type = json.empty() ? nullptr : L"Content-Type: application/json\r\n";
+    void* data = json.empty() ? nullptr : const_cast<char*>(json.data());
+    auto size = static_cast<DWORD>(json.size());
+    if (r && WinHttpSendRequest(r, type, type ? static_cast<DWORD>(-1L) : 0, data, size, size, 0) &&
+        WinHttpReceiveResponse(r, nullptr)) {
         DWORD size = sizeof status;
         WinHttpQueryHeaders(r, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size, nullptr);
         char buf[4096];

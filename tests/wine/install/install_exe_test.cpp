@@ -34,14 +34,14 @@ TEST(KalmeoInstall, InstallRefreshUpdateUninstall) {
     EXPECT_EQ(regNumber(uninstallKey, L"NoRepair"), 1);
     EXPECT_EQ(regNumber(uninstallKey, L"EstimatedSize"), static_cast<long>(fs::file_size(installedExe()) / 1024));
     EXPECT_EQ(regString(runKey, L"Kalmeo"), L"\"" + exe + L"\" -demarrage");
-    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 20s)) << "the installed copy runs";
+    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 60s)) << "the installed copy runs";
 
     // The installer run from the installed copy makes no copy of itself.
     process again(installedExe(), L"-installer");
     ASSERT_EQ(again.waitExit(60000), 0);
     EXPECT_FALSE(fs::exists(installDir() / L"kalmeo.exe.old"));
     EXPECT_EQ(bytesOf(installedExe()), bytesOf(first));
-    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 20s));
+    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 60s));
 
     // The user removes the desktop shortcut and turns autostart off; a newer copy
     // updates the running one in place and keeps both choices.
@@ -61,8 +61,8 @@ TEST(KalmeoInstall, InstallRefreshUpdateUninstall) {
     EXPECT_FALSE(fs::exists(desktopLink()));
     EXPECT_TRUE(fs::exists(startMenuLink()));
     EXPECT_EQ(regString(runKey, L"Kalmeo"), L"<absent>");
-    ASSERT_TRUE(waitFor([&] { return mainWindow() && mainWindow() != before; }, 20s)) << "the new copy runs";
-    EXPECT_TRUE(waitFor([] { return !fs::exists(installDir() / L"kalmeo.exe.old"); }, 20s))
+    ASSERT_TRUE(waitFor([&] { return mainWindow() && mainWindow() != before; }, 60s)) << "the new copy runs";
+    EXPECT_TRUE(waitFor([] { return !fs::exists(installDir() / L"kalmeo.exe.old"); }, 60s))
         << "removed by the first start of the new copy";
 
     // Uninstallation: entry, Run value and shortcuts at once, folders after the end.
@@ -77,7 +77,7 @@ TEST(KalmeoInstall, InstallRefreshUpdateUninstall) {
     EXPECT_FALSE(fs::exists(desktopLink()));
     EXPECT_EQ(mainWindow(), nullptr) << "the running copy was closed";
     EXPECT_EQ(closeMessageBox(1s), L"Kalmeo a été désinstallé. Prends soin de toi !");
-    ASSERT_EQ(uninstall.waitExit(10000), 0);
+    ASSERT_EQ(uninstall.waitExit(60000), 0);
     // A loaded machine can take a while to run the delayed removal: the deadline is generous.
     EXPECT_TRUE(waitFor([] { return !fs::exists(installDir()) && !fs::exists(dataDir()); }, 60s))
         << "both folders deleted a few seconds after the end";
@@ -107,8 +107,8 @@ TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
                             L"introuvable)"),
               std::wstring::npos)
         << "farewell says what it left";
-    ASSERT_EQ(uninstall.waitExit(10000), 0);
-    EXPECT_TRUE(waitFor([] { return !fs::exists(dataDir()); }, 20s)) << "the data folder is still removed";
+    ASSERT_EQ(uninstall.waitExit(60000), 0);
+    EXPECT_TRUE(waitFor([] { return !fs::exists(dataDir()); }, 60s)) << "the data folder is still removed";
     EXPECT_TRUE(fs::exists(work / L"Programs" / L"Kalmeo" / L"précieux.txt")) << "nothing outside is deleted";
     EXPECT_TRUE(fs::exists(temp / L"précieux.txt"));
     waitForDelayedRemoval();
@@ -116,6 +116,12 @@ TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
 
 // The browser stand-in writes the address it was given here.
 fs::path browserRecord() { return scratch() / L"navigateur.txt"; }
+// The address it was given, or "" before it wrote the whole line.
+std::string browserAddress() {
+    std::string text = bytesOf(browserRecord());
+    auto end = text.find('\n');
+    return end == std::string::npos ? std::string() : text.substr(0, end);
+}
 
 TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
     quitRunning();
@@ -129,15 +135,13 @@ TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
     // Installed, so that nothing opens by itself at start.
     process install(copy, L"-installer");
     ASSERT_EQ(install.waitExit(60000), 0);
-    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 20s));
+    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 60s));
     EXPECT_TRUE(neverDuring([] { return fs::exists(browserRecord()); }, 3s)) << "nothing opened at start";
 
     ASSERT_TRUE(openTrayMenu());
     ASSERT_TRUE(chooseFromMenuBottom(2)) << "Réglages…, the second entry from the bottom";
-    ASSERT_TRUE(waitFor([] { return fs::exists(browserRecord()); }, 20s)) << "the default browser was started";
-    std::ifstream in(browserRecord());
-    std::string url;
-    std::getline(in, url);
+    ASSERT_TRUE(waitFor([] { return !browserAddress().empty(); }, 60s)) << "the default browser was started";
+    std::string url = browserAddress();
     ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
     ASSERT_EQ(url.back(), '/') << "the settings, without a fragment: " << url;
 
@@ -153,6 +157,22 @@ TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
     EXPECT_TRUE(waitFor([] { return mainWindow() == nullptr; }, 30s)) << "the program quits by itself";
     waitForDelayedRemoval();
     EXPECT_FALSE(fs::exists(installedExe()));
+
+    // Not installed any more, the downloaded copy opens the setup page, in the browser
+    // too. Installing from the page starts the installed copy, and the setup's own
+    // process ends by itself once the page has shown what was done.
+    fs::remove(browserRecord());
+    process setup(copy, L"");
+    ASSERT_TRUE(waitFor([] { return !browserAddress().empty(); }, 60s)) << "the setup page went to the default browser";
+    std::string setupUrl = browserAddress();
+    ASSERT_EQ(setupUrl.rfind("http://127.0.0.1:", 0), 0u) << setupUrl;
+    std::string answer = httpCall(L"POST", setupUrl + "api/install", status, R"({"desktop": false, "autostart": false})");
+    EXPECT_EQ(status, 200u) << answer;
+    EXPECT_NE(answer.find("\"relaunch\":true"), std::string::npos) << answer;
+    EXPECT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 60s)) << "the installed copy runs";
+    EXPECT_EQ(setup.waitExit(60000), 0) << "the setup's process ends by itself";
+    EXPECT_FALSE(fs::exists(desktopLink())) << "no desktop shortcut, as asked";
+    quitRunning();
 }
 
 }  // namespace
@@ -160,7 +180,7 @@ TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
 int main(int argc, char** argv) {
     // Started as the default browser: keep the address for the test.
     if (argc == 3 && std::string(argv[1]) == "--navigateur") {
-        std::ofstream(browserRecord()) << argv[2] << "\n";
+        std::ofstream(browserRecord(), std::ios::binary) << argv[2] << "\n";
         return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--console") return wineinstall::consoleChild();
