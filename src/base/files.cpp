@@ -50,7 +50,9 @@ result<void> saveFileAtomic(const fs::path& target, std::string_view bytes) {
         if (ec) return error{"création du dossier " + pathToUtf8(target.parent_path()) + " : " + ec.message()};
     }
     fs::path tmp = target;
-    tmp += "." + std::to_string(currentProcessId()) + "-" + hexId(6) + ".tmp";
+    // Appended in two steps: GCC 12 warns falsely of an overlap on "." + std::string&&.
+    tmp += ".";
+    tmp += std::to_string(currentProcessId()) + "-" + hexId(6) + ".tmp";
     bool written = false;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
