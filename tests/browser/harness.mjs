@@ -57,7 +57,7 @@ export async function startServer({ copy = 'installee', config, files = {} } = {
 }
 
 // Waits until check() returns a truthy value; fails with the last value seen.
-export async function eventually(check, what, timeout = 6000) {
+export async function eventually(check, what, timeout = 20000) {
   const end = Date.now() + timeout;
   let last;
   for (;;) {

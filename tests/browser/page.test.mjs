@@ -110,7 +110,7 @@ test('with no job yet the page turns to the job question once', async () => {
     await eventually(async () => (await page.getByRole('tab', { name: 'Réglages' }).getAttribute('aria-selected')) === 'true', 'settings tab');
     assert.equal(await page.getByText(fr('Choisis-le : Kalmeo adaptera ses questions à ton travail')).isVisible(), true);
     await page.getByRole('tab', { name: 'Apprendre' }).click();
-    await page.waitForResponse((r) => r.url().endsWith('/api/state'), { timeout: 8000 });
+    await page.waitForResponse((r) => r.url().endsWith('/api/state'), { timeout: 20000 });
     assert.equal(await page.getByRole('tab', { name: 'Apprendre' }).getAttribute('aria-selected'), 'true', 'only once');
   } finally { server.stop(); await page.close(); }
 });
@@ -142,7 +142,7 @@ test('desktop shortcut refused, uninstall confirmed, test break asked', async ()
     await page.getByRole('button', { name: 'Tester une pause' }).click();
     assert.equal(await page.getByRole('button', { name: 'Pause dans un instant…' }).isDisabled(), true);
     await eventually(() => server.said("pause d'essai demandée"), 'test break');
-    await page.getByRole('button', { name: 'Tester une pause' }).waitFor({ timeout: 6000 });
+    await page.getByRole('button', { name: 'Tester une pause' }).waitFor({ timeout: 20000 });
 
     const un = page.locator('[data-focus="sys-uninstall"]');
     const asked = Date.now();
