@@ -66,7 +66,8 @@ int iconsCommand(std::vector<std::string>& args) {
         return save(pathFromUtf8(*resource), icoFile(images)) ? 0 : 1;
     }
     for (int n : sizes) {
-        std::string suffix = "-" + std::to_string(n) + ".png";
+        std::string suffix = std::to_string(n) + ".png";
+        suffix.insert(0, 1, '-');  // not "-" + std::string&&: GCC 12 warns falsely of an overlap
         if (!save(out / ("icone-application" + suffix), renderPNG(n, drawAppIcon))) return 1;
         if (!save(out / ("icone-notification" + suffix), renderPNG(n, drawIcon))) return 1;
     }
