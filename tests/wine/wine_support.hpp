@@ -2,12 +2,15 @@
 // What the Wine test programs of kalmeo.exe share: the user's folders, waiting
 // for a condition, processes, the program's windows and its tray menu.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <winhttp.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +103,31 @@ inline std::vector<HWND> windowsOfClass(const wchar_t* cls, bool visibleOnly = t
 }
 
 inline HWND mainWindow() { return FindWindowW(L"KalmeoMain", nullptr); }
+
+// The processes that run in the prefix, as the system lists them.
+inline std::vector<PROCESSENTRY32W> processEntries() {
+    std::vector<PROCESSENTRY32W> out;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return out;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) out.push_back(entry);
+    CloseHandle(snap);
+    return out;
+}
+
+// The first line of a file another process writes, once that line is whole
+// (without its end of line); "" before.
+inline std::string completeFirstLine(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    auto end = s.find('\n');
+    if (end == std::string::npos) return {};
+    if (end > 0 && s[end - 1] == '\r') --end;
+    return s.substr(0, end);
+}
 
 inline bool setRegString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     HKEY k = nullptr;

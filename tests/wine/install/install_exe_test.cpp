@@ -117,11 +117,7 @@ TEST(KalmeoInstall, UninstallWithoutLocalAppDataDeletesNothingRelative) {
 // The browser stand-in writes the address it was given here.
 fs::path browserRecord() { return scratch() / L"navigateur.txt"; }
 // The address it was given, or "" before it wrote the whole line.
-std::string browserAddress() {
-    std::string text = bytesOf(browserRecord());
-    auto end = text.find('\n');
-    return end == std::string::npos ? std::string() : text.substr(0, end);
-}
+std::string browserAddress() { return completeFirstLine(browserRecord()); }
 
 TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
     quitRunning();

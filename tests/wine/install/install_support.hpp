@@ -35,15 +35,9 @@ inline fs::path scratch() { return fs::temp_directory_path() / L"kalmeo essai é
 
 // Whether a process of that image name runs in the prefix.
 inline bool processRuns(const wchar_t* image) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE) return false;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    bool found = false;
-    for (BOOL more = Process32FirstW(snap, &entry); more && !found; more = Process32NextW(snap, &entry))
-        found = _wcsicmp(entry.szExeFile, image) == 0;
-    CloseHandle(snap);
-    return found;
+    for (const PROCESSENTRY32W& entry : processEntries())
+        if (_wcsicmp(entry.szExeFile, image) == 0) return true;
+    return false;
 }
 
 // The delayed removal of an uninstallation keeps trying for about 20 s: the next

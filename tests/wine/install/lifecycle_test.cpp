@@ -17,13 +17,8 @@ const std::string v1 = "version 1", v2 = "version 2";
 // The kalmeo.exe processes that run, whatever their folder.
 std::vector<DWORD> kalmeoProcesses() {
     std::vector<DWORD> out;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE) return out;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry))
+    for (const PROCESSENTRY32W& entry : processEntries())
         if (_wcsicmp(entry.szExeFile, L"kalmeo.exe") == 0) out.push_back(entry.th32ProcessID);
-    CloseHandle(snap);
     return out;
 }
 

@@ -7,7 +7,6 @@
 // kalmeo.exe is not installed here, so each start opens the settings by itself,
 // as it does for a new user.
 #include <windows.h>
-#include <tlhelp32.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -113,12 +112,7 @@ int httpStatus(const std::string& url) {
     return static_cast<int>(status);
 }
 
-std::string browserAddress() {
-    std::ifstream in(browserRecord());
-    std::string url;
-    std::getline(in, url);
-    return url;
-}
+std::string browserAddress() { return completeFirstLine(browserRecord()); }
 
 // Whether the user-data folder's file is free: nobody holds it open.
 bool heldFileFree() {
@@ -374,14 +368,9 @@ struct strayBrowser {
         if (release) CloseHandle(release);
     }
     DWORD namedParent() const {
-        DWORD found = 0;
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-            if (entry.th32ProcessID == pi.dwProcessId) found = entry.th32ParentProcessID;
-        CloseHandle(snapshot);
-        return found;
+        for (const PROCESSENTRY32W& entry : processEntries())
+            if (entry.th32ProcessID == pi.dwProcessId) return entry.th32ParentProcessID;
+        return 0;
     }
     bool ended() const { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }
 };
