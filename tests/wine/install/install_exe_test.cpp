@@ -154,18 +154,26 @@ TEST(KalmeoPanel, WithoutWebViewTheSettingsOpenInTheBrowser) {
     waitForDelayedRemoval();
     EXPECT_FALSE(fs::exists(installedExe()));
 
-    // Not installed any more, the downloaded copy opens the setup page, in the browser
-    // too. Installing from the page starts the installed copy, and the setup's own
-    // process ends by itself once the page has shown what was done.
+    // Installed again and running, the downloaded copy opens the setup page rather
+    // than a second tray, in the browser too. Installing from the page replaces the
+    // running copy, and the setup's own process ends by itself once the page has
+    // shown what was done.
+    process reinstall(copy, L"-installer");
+    ASSERT_EQ(reinstall.waitExit(60000), 0);
+    ASSERT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 60s));
+    HWND before = mainWindow();
     fs::remove(browserRecord());
     process setup(copy, L"");
+    ASSERT_TRUE(waitFor([] { return FindWindowW(L"KalmeoSetup", nullptr) != nullptr; }, 60s)) << "the setup page";
     ASSERT_TRUE(waitFor([] { return !browserAddress().empty(); }, 60s)) << "the setup page went to the default browser";
     std::string setupUrl = browserAddress();
     ASSERT_EQ(setupUrl.rfind("http://127.0.0.1:", 0), 0u) << setupUrl;
     std::string answer = httpCall(L"POST", setupUrl + "api/install", status, R"({"desktop": false, "autostart": false})");
     EXPECT_EQ(status, 200u) << answer;
     EXPECT_NE(answer.find("\"relaunch\":true"), std::string::npos) << answer;
-    EXPECT_TRUE(waitFor([] { return same(runningImage(), installedExe()); }, 60s)) << "the installed copy runs";
+    EXPECT_TRUE(waitFor([&] { return mainWindow() && mainWindow() != before && same(runningImage(), installedExe()); },
+                        60s))
+        << "the installed copy runs again";
     EXPECT_EQ(setup.waitExit(60000), 0) << "the setup's process ends by itself";
     EXPECT_FALSE(fs::exists(desktopLink())) << "no desktop shortcut, as asked";
     quitRunning();
